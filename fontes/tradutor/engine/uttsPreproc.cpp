@@ -45,7 +45,8 @@ constexpr Palavras kOrdCentenas = {"",
                                    "octigent\xE9simo",
                                    "nongent\xE9simo"};
 
-constexpr int64_t kLimiteNumero = 1'000'000'000'000'000;  // 10^15: the digits the words cover
+// The words cover 15 digits: a longer run goes on as a number of its own.
+constexpr int64_t kLimiteNumero = 100'000'000'000'000;  // 10^14
 
 bool EhDigito(unsigned char c) { return c >= '0' && c <= '9'; }
 
@@ -164,7 +165,8 @@ std::string UttsPreproc::ReadNumber(std::string_view t, size_t& p) const {
   // A run of digits with a hyphen in it is read digit by digit.
   size_t fim = p;
   bool hifen = false;
-  while (fim < t.size() && (EhDigito(Em(t, fim)) || t[fim] == '-')) hifen = hifen || t[fim++] == '-';
+  for (; fim < t.size() && (EhDigito(Em(t, fim)) || t[fim] == '-'); ++fim)
+    if (t[fim] == '-') hifen = true;
   if (hifen) {
     std::string r;
     for (; p < fim; ++p) {
