@@ -7,6 +7,8 @@
 #include "apoio.h"
 #include "plataforma/wav.h"
 
+using testing::ElementsAre;
+
 namespace {
 
 struct Saida {
@@ -14,8 +16,8 @@ struct Saida {
   std::string texto;
 };
 
-Saida Rodar(const std::string& argumentos) {
-  std::string comando = "TALVEN_DIR='" MIRTALAN_DADOS "' '" FALA_BINARIO "' " + argumentos + " 2>&1";
+Saida Rodar(const std::string& argumentos, const std::string& sistema = MIRTALAN_DADOS) {
+  std::string comando = "TALVEN_DIR='" + sistema + "' '" FALA_BINARIO "' " + argumentos + " 2>&1";
   Saida s{-1, ""};
   if (std::FILE* p = popen(comando.c_str(), "r")) {
     char buffer[4096];
@@ -62,6 +64,61 @@ TEST(FalaTest, BadUseIsExplained) {
   EXPECT_EQ(Rodar("").codigo, 2);
   EXPECT_THAT(Rodar("--numero -1").texto, testing::HasSubstr("0 a 4294967295"));
   EXPECT_EQ(Rodar("--numero 99999999999").codigo, 2);
+}
+
+// A configuration whose engine data is a small fixture.
+class FalaMotorTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Escrever("TALVEN.INI", "[KORUMTTS]\nDIR=" + (dir / "motor").string() + "\n[SERVFALA]\nVELOCIDADE=3\nTOM=11\n");
+    Escrever("motor/portug.nrl", "(C)=k\n(A)=a\n(S)%=s2\n(S)=s\n(\xC9)=ee\n");
+    Escrever("motor/portug.exc", "CA=C\xC9\n");
+    Escrever("motor/portug.abr", "sr=senhor\n");
+    Escrever("motor/portug.pro",
+             "[DURA\xC7\xC3O]\na=100\n[CHAVES]\n[PROS\xD3" "DIA]\nHERTZ=100\nTABHERTZ=0,1,2,3,4,5,60,70,80,90\n||=678\n");
+    Escrever("motor/portug.dfn", "_ k\nk a\na s2\ns2 _\n_ _\n");
+  }
+  void Escrever(const std::string& nome, const std::string& conteudo) { apoio::EscreverArquivo(dir / nome, conteudo); }
+  Saida Motor(const std::string& argumentos) { return Rodar(argumentos, dir.caminho().string()); }
+  apoio::DiretorioTemporario dir;
+};
+
+TEST_F(FalaMotorTest, ShowsEachStageOfTheEngine) {
+  EXPECT_EQ(Motor("--motor-texto 'Sr. casas, 2'").texto, "senhor casas, dois \n");
+  EXPECT_EQ(Motor("--motor-tonica 'caf\xC3\xA9'").texto, "4\n");
+  EXPECT_EQ(Motor("--motor-tonica ''").texto, "0\n");
+  // UTF-8 in and out; the exception is found after the S is stripped.
+  EXPECT_EQ(Motor("--motor-excecao cas").texto, "C\xC3\x89S\n");
+  EXPECT_EQ(Motor("--motor-excecao ''").texto, "\n");
+  // VELOCIDADE 3 and TOM 11: durations times 0.6, pitch doubled.
+  EXPECT_THAT(apoio::Linhas(Motor("--pho casas").texto),
+              ElementsAre(";", "_ 60 50 120", "", ";casas", "k 60 50 120", "a 87 80 140", "_ 50", "s 87", "_ 50",
+                          "a 87", "s2 87 50 160", "", "_ 60 50 160"));
+  EXPECT_THAT(apoio::Linhas(Motor("--motor-etapas ca").texto),
+              ElementsAre("# texto", "ca", "# fichas", "[--]", "[XX]ca", "# padroes", "678|", "678|ca", "# fonemas",
+                          ";678|", "__", "", ";678|ca", "k", "ee", "", "__", "# linhas", ";", "_ 60 50 120", "",
+                          ";ca", "k 60 50 120", "_ 50", "ee 60", "", "_ 50", "_ 60"));
+}
+
+TEST_F(FalaMotorTest, FailuresShowTheMessagesAndTheEngineError) {
+  Escrever("motor/portug.pro", "[DURA\xC7\xC3O]\na=x\n[CHAVES]\nsem igual\n[PROS\xD3" "DIA]\n");
+  Saida s = Motor("--pho casa");
+  EXPECT_EQ(s.codigo, 1);
+  EXPECT_EQ(s.texto,
+            "Configura\xC3\xA7\xC3\xA3o da pros\xC3\xB3" "dia: fonema errado: a=x\n"
+            "Configura\xC3\xA7\xC3\xA3o da pros\xC3\xB3" "dia: chave errada: sem igual\n"
+            "Erro no arquivo de pros\xC3\xB3" "dia\n");
+  // A bad duration alone is shown, and the stages run.
+  Escrever("motor/portug.pro", "[DURA\xC7\xC3O]\na=x\n[CHAVES]\n[PROS\xD3" "DIA]\n");
+  s = Motor("--motor-texto a");
+  EXPECT_EQ(s.codigo, 0);
+  EXPECT_EQ(s.texto, "Configura\xC3\xA7\xC3\xA3o da pros\xC3\xB3" "dia: fonema errado: a=x\na\n");
+  std::filesystem::remove(dir / "motor/portug.abr");
+  s = Motor("--motor-texto a");
+  EXPECT_EQ(s.codigo, 1);
+  EXPECT_THAT(s.texto, testing::EndsWith("Erro no arquivo de abreviaturas\n"));
+  std::filesystem::remove(dir / "motor/portug.nrl");
+  EXPECT_THAT(Motor("--motor-tonica a").texto, testing::EndsWith("Erro na base de dados de portugu\xC3\xAAs\n"));
 }
 
 }  // namespace
