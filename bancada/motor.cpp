@@ -30,7 +30,7 @@ size_t Palavras(const std::string& texto) {
 }
 
 void Textos(benchmark::State& state, const std::vector<std::string>& textos) {
-  engine::Tts motor([](std::string_view) {});
+  engine::Tts motor(nullptr, [](std::string_view) {});
   if (!Carregar(motor)) {
     state.SkipWithError("sem os arquivos do motor");
     return;

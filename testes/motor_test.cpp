@@ -606,7 +606,7 @@ TEST(MotorTest, LoadsInOrderAndNamesWhatFailed) {
   engine::ArquivosDoMotor a{Escrever(dir, "p.nrl", kRegras), Escrever(dir, "p.exc", ""), Escrever(dir, "p.abr", ""),
                             Escrever(dir, "p.pro", kProsodia), Escrever(dir, "p.dfn", "")};
   std::vector<std::string> avisos;
-  engine::Tts motor([&](std::string_view t) { avisos.emplace_back(t); });
+  engine::Tts motor(nullptr, [&](std::string_view t) { avisos.emplace_back(t); });
   ASSERT_TRUE(motor.CarregarLinguagem(a));
   engine::Etapas e = motor.PrepararFala("Cab 2", 1.0, 1.0);
   EXPECT_EQ(e.texto, "Cab dois ");

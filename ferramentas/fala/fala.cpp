@@ -103,7 +103,7 @@ int Motor(const std::string& modo, const std::string& texto) {
   frontend::Configuracao configuracao;
   const voices::ColaMotor cola(
       [&](std::string_view secao, std::string_view chave) { return configuracao.GetConfigValue(secao, chave); });
-  engine::Tts motor([](std::string_view aviso) { std::cerr << ParaTerminal(aviso) << "\n"; });
+  engine::Tts motor(nullptr, [](std::string_view aviso) { std::cerr << ParaTerminal(aviso) << "\n"; });
   if (!motor.CarregarLinguagem(cola.Arquivos())) {
     std::cerr << ParaTerminal(motor.TtsErrorText()) << "\n";
     return 1;

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // One engine for the whole run, so that loading over an earlier load is
   // exercised too.
-  static engine::Tts motor([](std::string_view) {});
+  static engine::Tts motor(nullptr, [](std::string_view) {});
   const engine::ArquivosDoMotor arquivos{Escrever("r.nrl", partes[0]), Escrever("r.exc", partes[1]),
                                          Escrever("r.abr", partes[2]), Escrever("r.pro", partes[3]),
                                          Escrever("r.dfn", partes[4])};

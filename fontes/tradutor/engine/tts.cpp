@@ -1,27 +1,83 @@
-// The engine API: loading the language tables and running the text stages.
+// The engine API: initialisation, the text stages and the streaming of the
+// synthesizer's samples to the wave player or a file.
 #include "tradutor/engine/tts.h"
 
+#include <cstring>
 #include <utility>
 
-namespace engine {
+#include "plataforma/arquivos.h"
+#include "tradutor/engine/arquivo.h"
+#include "tradutor/engine/minireg.h"
+#include "tradutor/wave/wave.h"
 
-Tts::Tts(std::function<void(std::string_view)> aviso) { prosodia_.aviso = std::move(aviso); }
+namespace engine {
+namespace {
+
+std::string OuPadrao(const std::string& valor, std::string_view padrao) {
+  return valor.empty() ? std::string(padrao) : valor;
+}
+
+}  // namespace
+
+Tts::Tts(wave::WavePlayer* wave, std::function<void(std::string_view)> aviso) : wave_(wave) {
+  prosodia_.aviso = std::move(aviso);
+}
+
+Tts::~Tts() {
+  if (saida_) std::fclose(saida_);
+  if (mbrola_.Carregada()) mbrola_.close_MBR();
+}
 
 bool Tts::CarregarLinguagem(const ArquivosDoMotor& a) {
   portug_.FreeRules();
   prosodia_.FreeDiphoneList();
-  if (!portug_.LoadDictionaries(a.regras, a.excecoes)) {
+  if (!portug_.LoadDictionaries(OuPadrao(a.regras, "portug.nrl"), OuPadrao(a.excecoes, "portug.exc"))) {
     erro_ = "Erro na base de dados de portugu\xEAs";
     return false;
   }
-  if (!preproc_.LoadAbbreviations(a.abreviaturas)) {
+  if (!preproc_.LoadAbbreviations(OuPadrao(a.abreviaturas, "portug.abr"))) {
     erro_ = "Erro no arquivo de abreviaturas";
     return false;
   }
-  if (!prosodia_.LoadProsody(a.prosodia) || !prosodia_.LoadDiphoneList(a.difones)) {
+  if (!prosodia_.LoadProsody(OuPadrao(a.prosodia, "portug.pro")) ||
+      !prosodia_.LoadDiphoneList(OuPadrao(a.difones, "portug.dfn"))) {
     erro_ = "Erro no arquivo de pros\xF3" "dia";
     return false;
   }
+  return true;
+}
+
+bool Tts::TtsInit(std::string banco, const ArquivosDoMotor& arquivos) {
+  // A second initialisation starts from a closed engine.
+  if (mbrola_.Carregada()) mbrola_.close_MBR();
+  if (saida_) std::fclose(saida_);
+  saida_ = nullptr;
+  modoArquivo_ = false;
+  if (!mbrola_.LoadMbrola()) return false;
+  if (banco.empty()) banco = "br4";
+  // A registered name stands for the database's path; anything else is a path.
+  ChaveRaiz raiz = ChaveRaiz::HKEY_LOCAL_MACHINE;
+  RegReadString(raiz, "SOFTWARE\\TCTS\\Mbrola\\databases\\" + banco + "\\", banco);
+  if (banco.empty()) banco = plataforma::DiretorioDeDados() + "/motor/br4";
+  banco = plataforma::ResolverNome(plataforma::CaminhoLocal(banco));
+  if (mbrola_.init_MBR(banco.data()) < 0) {
+    mbrola_.UnloadMbrola();
+    return false;
+  }
+  mbrola_.setNoError_MBR(1);
+  if (!CarregarLinguagem(arquivos)) return false;
+  if (arquivoSaida_.empty()) return true;
+  saida_ = plataforma::AbrirArquivo(arquivoSaida_, "wb");
+  if (!saida_) return false;
+  std::array<uint8_t, wave::kTamanhoCabecalho> cabecalho{};
+  wave::WavBuildHeader(cabecalho.data(), 0, kTaxa, 16, 1);
+  if (std::fwrite(cabecalho.data(), 1, cabecalho.size(), saida_) != cabecalho.size() || std::fflush(saida_) != 0) {
+    erro_ = "Arquivo de sa\xED" "da n\xE3o pode ser criado";
+    std::fclose(saida_);
+    saida_ = nullptr;
+    return false;
+  }
+  modoArquivo_ = true;
   return true;
 }
 
@@ -33,6 +89,108 @@ Etapas Tts::PrepararFala(std::string_view texto, double fatorDuracao, double fat
   e.fonemas = portug_.TranscribePhrase(e.padroes);
   e.linhas = prosodia_.BuildPhonemeLines(e.fonemas, fatorDuracao, fatorTom);
   return e;
+}
+
+// Hands the first `bytes` of the image's samples to the wave player, which
+// copies them before it returns.
+void Tts::Tocar(size_t bytes) {
+  wave::WavBuildHeader(imagem_.data(), static_cast<int32_t>(bytes), kTaxa, 16, 1);
+  wave_->WavPlayMemory(imagem_.data(), wave::kTamanhoCabecalho + bytes);
+}
+
+// One read of the synthesizer into the staging buffer. A negative answer to
+// a line's first read is a fault the engine absorbs; to a later read it ends
+// the line.
+bool Tts::Ler(size_t& bytes, bool primeira, bool& resultado) {
+  const int n = mbrola_.read_MBR(amostras_.data(), static_cast<int>(kAmostras));
+  if (n < 0 && primeira && mbrola_.lastError_MBR() != 0) {
+    mbrola_.reset_MBR();
+    resultado = false;
+  }
+  bytes = n > 0 ? 2 * static_cast<size_t>(std::min(n, static_cast<int>(kAmostras))) : 0;
+  return bytes > 0;
+}
+
+bool Tts::TtsSpeak(std::string_view texto) {
+  bool resultado = true;
+  if (Aparar(texto).empty()) return true;
+  if (!mbrola_.Carregada() || (!modoArquivo_ && !wave_)) return false;
+  Lista linhas = PrepararFala(texto, fatorDuracao_, fatorTom_).linhas;
+
+  // The engine's 16-bit audio plays at its own rate and unshortened.
+  bool rapido = false, corte = false;
+  if (wave_) {
+    rapido = std::exchange(wave_->FastPlayback, false);
+    corte = std::exchange(wave_->CutSpeech, false);
+  }
+  mbrola_.reset_MBR();
+  size_t guardados = 0;  // bytes of samples waiting in the image
+  uint8_t* const dados = imagem_.data() + wave::kTamanhoCabecalho;
+  for (size_t i = 0; i < linhas.size(); ++i) {
+    const bool ultima = i + 1 == linhas.size();
+    if (linhas[i].empty() && !ultima) continue;
+    std::string linha = linhas[i] + "\r\n";
+    mbrola_.write_MBR(linha.data());
+    if (mbrola_.lastError_MBR() != 0) {
+      mbrola_.reset_MBR();
+      resultado = false;
+    }
+    if (ultima) mbrola_.flush_MBR();
+    size_t bytes = 0;
+    for (bool primeira = true; Ler(bytes, primeira, resultado); primeira = false) {
+      if (modoArquivo_) {
+        if (std::fwrite(amostras_.data(), 1, bytes, saida_) != bytes) resultado = false;
+        continue;
+      }
+      if (guardados + bytes >= kTrecho && guardados > 0) {
+        Tocar(guardados);
+        guardados = 0;
+      }
+      std::memcpy(dados + guardados, amostras_.data(), bytes);
+      guardados += bytes;
+    }
+  }
+  // Each text reaches the file whole, and a full disk is told now.
+  if (modoArquivo_ && std::fflush(saida_) != 0) resultado = false;
+  if (!modoArquivo_ && guardados > 0) {
+    if (guardados < kMinimo) {
+      std::memset(dados + guardados, 0, kMinimo - guardados);
+      guardados = kMinimo;
+    }
+    Tocar(guardados);
+  }
+  if (wave_) {
+    wave_->FastPlayback = rapido;
+    wave_->CutSpeech = corte;
+  }
+  return resultado;
+}
+
+bool Tts::TtsIsSpeaking() { return !modoArquivo_ && wave_ && wave_->WavIsPlaying(); }
+
+void Tts::TtsStop() {
+  if (!modoArquivo_ && wave_) wave_->WavStop();
+}
+
+void Tts::TtsClose() {
+  if (saida_) {
+    // The header learns the data length only now.
+    std::fclose(saida_);
+    saida_ = nullptr;
+    if (std::FILE* f = plataforma::AbrirArquivo(arquivoSaida_, "r+b")) {
+      std::fseek(f, 0, SEEK_END);
+      const long tamanho = std::ftell(f);
+      std::array<uint8_t, wave::kTamanhoCabecalho> cabecalho{};
+      wave::WavBuildHeader(cabecalho.data(), static_cast<int32_t>(tamanho - 44), kTaxa, 16, 1);
+      std::fseek(f, 0, SEEK_SET);
+      std::fwrite(cabecalho.data(), 1, cabecalho.size(), f);
+      std::fclose(f);
+    }
+  }
+  portug_.FreeRules();
+  prosodia_.FreeDiphoneList();
+  if (mbrola_.Carregada()) mbrola_.close_MBR();
+  mbrola_.UnloadMbrola();
 }
 
 }  // namespace engine

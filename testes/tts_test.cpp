@@ -1,0 +1,222 @@
+// The engine API on a fake synthesizer library: initialisation and its
+// failures, the lines written, the chunks handed to the wave player, errors
+// while speaking, and file mode.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "apoio.h"
+#include "console/console.h"
+#include "plataforma/arquivos.h"
+#include "plataforma/diario.h"
+#include "tradutor/engine/tts.h"
+#include "tradutor/wave/wave.h"
+
+namespace {
+
+using testing::ElementsAre;
+
+class TtsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    apoio::EscreverArquivo(dir / "TALVEN.INI", "");
+    apoio::EscreverArquivo(dir / "teclas", "");
+    // One phoneme per letter; "a" lasts what each test needs, pauses nothing.
+    arquivos = {Escrever("p.nrl", "(A)=a\n(B)=b\n"), Escrever("p.exc", ""), Escrever("p.abr", ""), "",
+                Escrever("p.dfn", "_ a\na _\na a\na b\nb _\n_ _\n")};
+    Duracao(5);
+    plataforma = plataforma::CriarPlataformaNenhuma();
+    plataforma::diario::Abrir(&plataforma->relogio());
+    console = std::make_unique<console::Console>(*plataforma);
+    wave = std::make_unique<wave::WavePlayer>(*console);
+    motor = std::make_unique<engine::Tts>(wave.get(), [](std::string_view) {});
+    motor->mbrola().nome = MBROLA_FALSO;
+  }
+  void TearDown() override {
+    motor.reset();
+    wave.reset();
+    console.reset();
+    plataforma.reset();
+    plataforma::diario::Fechar();
+  }
+  std::string Escrever(const std::string& nome, const std::string& conteudo) {
+    apoio::EscreverArquivo(dir / nome, conteudo);
+    return (dir / nome).string();
+  }
+  void Duracao(int ms) {
+    arquivos.prosodia = Escrever("p.pro", "[DURA\xC7\xC3O]\na=" + std::to_string(ms) + "\n__=0\n[CHAVES]\n[PROS\xD3" "DIA]\n");
+  }
+  bool Iniciar(const std::string& banco = "voz") { return motor->TtsInit(banco, arquivos); }
+  // The calls the fake library saw since the last look.
+  std::vector<std::string> Chamadas() {
+    std::vector<std::string> r = apoio::Linhas(apoio::LerArquivo(dir / "registro"));
+    std::filesystem::remove(dir / "registro");
+    return r;
+  }
+  // Bytes of every chunk queued on the headless audio device.
+  std::vector<int> Trechos() {
+    std::vector<int> r;
+    for (const std::string& l : apoio::Linhas(apoio::LerArquivo(dir / "diario"))) {
+      const size_t p = l.find(" bloco ");
+      if (p != std::string::npos) {
+        r.push_back(std::stoi(l.substr(p + 7)));
+        EXPECT_THAT(l, testing::HasSubstr(" 16000/16/1 "));
+      }
+    }
+    return r;
+  }
+
+  apoio::DiretorioTemporario dir;
+  apoio::Variavel sistema{"TALVEN_DIR", dir.caminho().string()};
+  apoio::Variavel tela{"TALVEN_TELA", "nenhuma"};
+  apoio::Variavel diario{"TALVEN_DIARIO", (dir / "diario").string()};
+  apoio::Variavel teclas{"TALVEN_TECLAS", (dir / "teclas").string()};
+  apoio::Variavel registro{"FALSO_REGISTRO", (dir / "registro").string()};
+  engine::ArquivosDoMotor arquivos;
+  std::unique_ptr<plataforma::Plataforma> plataforma;
+  std::unique_ptr<console::Console> console;
+  std::unique_ptr<wave::WavePlayer> wave;
+  std::unique_ptr<engine::Tts> motor;
+};
+
+TEST_F(TtsTest, WritesEveryLineWithItsLineEndAndFlushesAfterTheLast) {
+  ASSERT_TRUE(Iniciar());
+  EXPECT_THAT(Chamadas(), ElementsAre("init voz", "noerror 1"));
+  EXPECT_TRUE(motor->TtsSpeak("ab"));
+  // "ab": two letters, so no stress; empty lines are not sent.
+  EXPECT_THAT(Chamadas(), ElementsAre("reset", "write ;", "write _ 0", "write ;ab", "write a 5", "read 80",
+                                      "write b 100", "read 1600", "write _ 0", "flush"));
+  // Blanks only: nothing at all reaches the library.
+  EXPECT_TRUE(motor->TtsSpeak(" \t\r\n "));
+  EXPECT_THAT(Chamadas(), ElementsAre());
+  motor->TtsClose();
+  EXPECT_THAT(Chamadas(), ElementsAre("close"));
+  EXPECT_FALSE(motor->mbrola().Carregada());
+}
+
+TEST_F(TtsTest, ChunksFollowTheSixteenThousandByteRule) {
+  const struct {
+    int ms;              // of each "a"
+    const char* leitura; // most samples per read
+    const char* texto;
+    std::vector<int> trechos;
+  } casos[] = {
+      {5, "", "a", {256}},                  // 160 bytes, padded with silence
+      {250, "", "a a", {8000, 8000}},       // 8000 + 8000 reaches 16000: the first goes alone
+      {1000, "", "a a", {32000, 32000}},    // a read of 32000 into an empty image goes alone
+      {600, "4000", "a", {8000, 11200}},       // reads of 8000 bytes: 8000 + 8000, then 8000 + 3200
+      {200, "", "a a a", {12800, 6400}},    // 6400 + 6400 stays under 16000
+  };
+  for (const auto& c : casos) {
+    Duracao(c.ms);
+    apoio::Variavel leitura{"FALSO_LEITURA", c.leitura};
+    ASSERT_TRUE(Iniciar());
+    std::filesystem::remove(dir / "diario");
+    plataforma::diario::Abrir(&plataforma->relogio());
+    EXPECT_TRUE(motor->TtsSpeak(c.texto));
+    while (motor->TtsIsSpeaking()) console->WaitMessage();
+    EXPECT_EQ(Trechos(), c.trechos) << c.ms << " " << c.texto;
+  }
+}
+
+TEST_F(TtsTest, ShortChunkIsPaddedWithSilenceAndPlaysAtItsOwnRate) {
+  wave->FastPlayback = true;
+  wave->CutSpeech = true;
+  ASSERT_TRUE(Iniciar());
+  EXPECT_TRUE(motor->TtsSpeak("a"));
+  EXPECT_TRUE(wave->FastPlayback);
+  EXPECT_TRUE(wave->CutSpeech);
+  while (motor->TtsIsSpeaking()) console->WaitMessage();
+  EXPECT_THAT(Trechos(), ElementsAre(256));
+}
+
+TEST_F(TtsTest, ErrorsMakeTheResultFalseAndSpeechGoesOn) {
+  {
+    apoio::Variavel erro{"FALSO_ERRO", "4"};  // the "a" of the word
+    ASSERT_TRUE(Iniciar());
+    Chamadas();
+    EXPECT_FALSE(motor->TtsSpeak("ab"));
+    EXPECT_THAT(Chamadas(), ElementsAre("reset", "write ;", "write _ 0", "write ;ab", "write a 5", "reset",
+                                        "write b 100", "read 1600", "write _ 0", "flush"));
+  }
+  {
+    apoio::Variavel falha{"FALSO_FALHA", "4"};
+    ASSERT_TRUE(Iniciar());
+    Chamadas();
+    EXPECT_FALSE(motor->TtsSpeak("ab"));
+    EXPECT_THAT(Chamadas(), ElementsAre("reset", "write ;", "write _ 0", "write ;ab", "write a 5", "read -1", "reset",
+                                        "write b 100", "read 1600", "write _ 0", "flush"));
+  }
+  EXPECT_TRUE(motor->TtsSpeak("ab"));
+}
+
+TEST_F(TtsTest, InitialisationFailures) {
+  const std::string antes = motor->TtsErrorText();
+  {
+    apoio::Variavel init{"FALSO_INIT", "-1"};
+    EXPECT_FALSE(Iniciar());
+    EXPECT_FALSE(motor->mbrola().Carregada());
+  }
+  {
+    apoio::Variavel init{"FALSO_INIT", "3"};  // only a negative answer fails
+    EXPECT_TRUE(Iniciar());
+  }
+  motor->mbrola().nome = MBROLA_INCOMPLETO;
+  EXPECT_FALSE(Iniciar());
+  EXPECT_THAT(motor->mbrola().motivo, testing::HasSubstr("appendf0_Phone"));
+  motor->mbrola().nome = (dir / "nenhuma.so").string();
+  EXPECT_FALSE(Iniciar());
+  EXPECT_EQ(motor->TtsErrorText(), antes);
+  EXPECT_FALSE(motor->TtsSpeak("a"));
+  // A failure after the voice opened keeps the library until TtsClose.
+  motor->mbrola().nome = MBROLA_FALSO;
+  arquivos.abreviaturas = (dir / "falta.abr").string();
+  EXPECT_FALSE(Iniciar());
+  EXPECT_EQ(motor->TtsErrorText(), "Erro no arquivo de abreviaturas");
+  EXPECT_TRUE(motor->mbrola().Carregada());
+}
+
+TEST_F(TtsTest, TheDatabaseIsLookedUpInTheRegistry) {
+  apoio::EscreverArquivo(dir / "TALVEN.REG",
+                         "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\TCTS\\Mbrola\\databases\\br4]\n@=\"\"\n"
+                         "[HKEY_LOCAL_MACHINE\\SOFTWARE\\TCTS\\Mbrola\\databases\\minha]\n@=\"d:\\\\vozes\\\\minha\"\n");
+  ASSERT_TRUE(Iniciar(""));
+  ASSERT_TRUE(Iniciar("minha"));
+  ASSERT_TRUE(Iniciar("/outra/voz"));
+  EXPECT_THAT(Chamadas(), ElementsAre("init " + plataforma::DiretorioDeDados() + "/motor/br4", "noerror 1",
+                                      "close", "init d:/vozes/minha", "noerror 1", "close", "init /outra/voz",
+                                      "noerror 1"));
+}
+
+TEST_F(TtsTest, FileModeAppendsEveryTextAndWritesTheLengthAtClose) {
+  Duracao(250);
+  const std::string saida = (dir / "saida.wav").string();
+  motor->TtsSetOutputFile(saida);
+  ASSERT_TRUE(Iniciar());
+  const auto Tamanho = [&] {
+    const std::string w = apoio::LerArquivo(saida);
+    uint32_t n = 0;
+    std::memcpy(&n, w.data() + 40, 4);
+    return std::pair<size_t, uint32_t>(w.size(), n);
+  };
+  EXPECT_EQ(Tamanho(), (std::pair<size_t, uint32_t>(44, 0)));
+  for (const char* texto : {"a", "a a", "a"}) EXPECT_TRUE(motor->TtsSpeak(texto));
+  EXPECT_FALSE(motor->TtsIsSpeaking());
+  motor->TtsStop();
+  EXPECT_EQ(Tamanho(), (std::pair<size_t, uint32_t>(44 + 4 * 8000, 0)));
+  motor->TtsClose();
+  EXPECT_EQ(Tamanho(), (std::pair<size_t, uint32_t>(44 + 4 * 8000, 4 * 8000)));
+  // The samples run on without gaps: 1, 2, 3, ...
+  const std::string w = apoio::LerArquivo(saida);
+  for (int i : {0, 3999, 4000, 15999}) {
+    int16_t v = 0;
+    std::memcpy(&v, w.data() + 44 + 2 * i, 2);
+    EXPECT_EQ(v, i + 1);
+  }
+  EXPECT_THAT(Trechos(), ElementsAre());
+  motor->TtsSetOutputFile((dir / "nao" / "existe.wav").string());
+  EXPECT_FALSE(Iniciar());
+}
+
+}  // namespace
