@@ -12,7 +12,7 @@ target_compile_definitions(mbrola_incompleto PRIVATE FALSO_SEM_APPENDF0)
 set_target_properties(mbrola_incompleto PROPERTIES OUTPUT_NAME mbrola
   LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/incompleto)
 add_executable(tts_test ${CMAKE_CURRENT_LIST_DIR}/tts_test.cpp)
-target_link_libraries(tts_test PRIVATE engine GTest::gtest_main GTest::gmock)
+target_link_libraries(tts_test PRIVATE engine voices GTest::gtest_main GTest::gmock)
 target_compile_definitions(tts_test PRIVATE MBROLA_FALSO="$<TARGET_FILE:mbrola_falso>"
   MBROLA_INCOMPLETO="$<TARGET_FILE:mbrola_incompleto>")
 add_dependencies(tts_test mbrola_falso mbrola_incompleto)

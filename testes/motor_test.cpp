@@ -576,19 +576,16 @@ TEST_F(RegistroTest, GlueFindsTheEngineFiles) {
     return i == ini.end() ? std::string() : i->second;
   };
   {
-    voices::ColaMotor cola(ler);
-    EXPECT_EQ(cola.Banco(), "br4");
-    EXPECT_EQ(cola.Arquivos().regras, plataforma::DiretorioDeDados() + "/motor/portug.nrl");
+    const voices::ConfigMotor cola = voices::LerConfigMotor(ler);
+    EXPECT_EQ(cola.banco, "br4");
+    EXPECT_EQ(cola.arquivos.regras, plataforma::DiretorioDeDados() + "/motor/portug.nrl");
   }
   Registro("[HKEY_LOCAL_MACHINE\\SOFTWARE\\TCTS\\Mbrola\\databases\\BR4]\n@=\"d:\\\\vozes\\\\br4\"\n");
-  {
-    voices::ColaMotor cola(ler);
-    EXPECT_EQ(cola.Diretorio(), "d:/vozes/");
-  }
+  EXPECT_EQ(voices::LerConfigMotor(ler).diretorio, "d:/vozes/");
   ini = {{"KORUMTTS/DIR", "d:\\voz"}, {"KORUMTTS/BASE", "outra"}, {"KORUMTTS/MBROLA_DB", "minha"}};
-  voices::ColaMotor cola(ler);
-  EXPECT_EQ(cola.Banco(), "minha");
-  const engine::ArquivosDoMotor& a = cola.Arquivos();
+  const voices::ConfigMotor cola = voices::LerConfigMotor(ler);
+  EXPECT_EQ(cola.banco, "minha");
+  const engine::ArquivosDoMotor& a = cola.arquivos;
   EXPECT_THAT((std::vector<std::string>{a.regras, a.excecoes, a.abreviaturas, a.prosodia, a.difones}),
               ElementsAre("d:/voz/outra.nrl", "d:/voz/outra.exc", "d:/voz/outra.abr", "d:/voz/outra.pro",
                           "d:/voz/outra.dfn"));

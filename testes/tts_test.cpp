@@ -10,7 +10,9 @@
 #include "console/console.h"
 #include "plataforma/arquivos.h"
 #include "plataforma/diario.h"
+#include "plataforma/nenhuma/roteiro.h"
 #include "tradutor/engine/tts.h"
+#include "tradutor/voices/cola_motor.h"
 #include "tradutor/wave/wave.h"
 
 namespace {
@@ -217,6 +219,31 @@ TEST_F(TtsTest, FileModeAppendsEveryTextAndWritesTheLengthAtClose) {
   EXPECT_THAT(Trechos(), ElementsAre());
   motor->TtsSetOutputFile((dir / "nao" / "existe.wav").string());
   EXPECT_FALSE(Iniciar());
+}
+
+TEST_F(TtsTest, GlueStartsSpeaksAndStopsTheEngineAsABackEnd) {
+  Duracao(1000);
+  voices::ConfigMotor config{"voz", "", arquivos};
+  voices::ColaMotor cola(config, *console, *motor);
+  ASSERT_TRUE(cola.EngineBackendInit(7, 3, 11, ""));
+  Chamadas();
+  // Rate 3 and pitch 11: the factors 0.6 and 2.0 reach the lines.
+  cola.EngineBackendSpeak("a b");
+  EXPECT_THAT(Chamadas(), testing::Contains("write a 600"));
+  EXPECT_TRUE(cola.EngineBackendBusy());
+  // A key while it speaks: the next busy test stops it and answers false.
+  std::vector<plataforma::ItemRoteiro> tecla;
+  std::string erro;
+  ASSERT_TRUE(plataforma::LerRoteiro("x", tecla, erro)) << erro;
+  for (const auto& m : tecla[0].mensagens) plataforma->janela().PostarMensagem(m);
+  EXPECT_FALSE(cola.EngineBackendBusy());
+  EXPECT_FALSE(motor->TtsIsSpeaking());
+  EXPECT_THAT(apoio::LerArquivo(dir / "diario"), testing::HasSubstr(" som-parado"));
+  cola.EngineBackendFinish();
+  EXPECT_THAT(Chamadas(), ElementsAre("close"));
+  // A failed start still sets the factors.
+  motor->mbrola().nome = (dir / "nenhuma.so").string();
+  EXPECT_FALSE(cola.EngineBackendInit(0, -3, 0, ""));
 }
 
 }  // namespace

@@ -101,10 +101,10 @@ void ImprimirLista(const engine::Lista& lista) {
 // come; a file that fails ends with the engine's error text.
 int Motor(const std::string& modo, const std::string& texto) {
   frontend::Configuracao configuracao;
-  const voices::ColaMotor cola(
+  const voices::ConfigMotor cola = voices::LerConfigMotor(
       [&](std::string_view secao, std::string_view chave) { return configuracao.GetConfigValue(secao, chave); });
   engine::Tts motor(nullptr, [](std::string_view aviso) { std::cerr << ParaTerminal(aviso) << "\n"; });
-  if (!motor.CarregarLinguagem(cola.Arquivos())) {
+  if (!motor.CarregarLinguagem(cola.arquivos)) {
     std::cerr << ParaTerminal(motor.TtsErrorText()) << "\n";
     return 1;
   }

@@ -1,16 +1,24 @@
-// Where the phonetic engine's data is, read once at start-up.
+// The phonetic engine as a voice back-end.
 #include "tradutor/voices/cola_motor.h"
 
+#include "console/console.h"
 #include "plataforma/arquivos.h"
 #include "tradutor/engine/minireg.h"
 
 namespace voices {
+namespace {
 
-ColaMotor::ColaMotor(const LerConfig& lerConfig) {
-  banco_ = lerConfig("KORUMTTS", "MBROLA_DB");
+// Wakes any loop of the front end that sleeps waiting for a message.
+constexpr uint32_t kAcordarMotor = 2980;
+
+}  // namespace
+
+ConfigMotor LerConfigMotor(const LerConfig& lerConfig) {
+  ConfigMotor c;
+  c.banco = lerConfig("KORUMTTS", "MBROLA_DB");
   std::string diretorio = lerConfig("KORUMTTS", "DIR");
   std::string base = lerConfig("KORUMTTS", "BASE");
-  if (banco_.empty()) banco_ = "br4";
+  if (c.banco.empty()) c.banco = "br4";
   if (diretorio.empty()) {
     // The registered database is a file path ending in its three-letter
     // name; its directory holds the language files too.
@@ -23,10 +31,50 @@ ColaMotor::ColaMotor(const LerConfig& lerConfig) {
       diretorio = plataforma::DiretorioDeDados() + "/motor/";
   }
   if (base.empty()) base = "portug";
-  diretorio_ = plataforma::CaminhoLocal(diretorio);
-  if (diretorio_.back() != '/') diretorio_ += '/';
-  const std::string raiz = diretorio_ + base;
-  arquivos_ = {raiz + ".nrl", raiz + ".exc", raiz + ".abr", raiz + ".pro", raiz + ".dfn"};
+  c.diretorio = plataforma::CaminhoLocal(diretorio);
+  if (c.diretorio.back() != '/') c.diretorio += '/';
+  const std::string raiz = c.diretorio + base;
+  c.arquivos = {raiz + ".nrl", raiz + ".exc", raiz + ".abr", raiz + ".pro", raiz + ".dfn"};
+  return c;
+}
+
+void ColaMotor::Acordar() {
+  plataforma::Mensagem m;
+  m.codigo = kAcordarMotor;
+  console_.plataforma().janela().PostarMensagem(m);
+}
+
+bool ColaMotor::EngineBackendInit(int, int velocidade, int tom, std::string_view arquivoSaida) {
+  tts_.TtsSetOutputFile(arquivoSaida);
+  const bool iniciado = tts_.TtsInit(config_.banco, config_.arquivos);
+  tts_.TtsSetFactors(FatorDuracao(velocidade), FatorTom(tom));
+  return iniciado;
+}
+
+void ColaMotor::EngineBackendSpeak(std::string_view texto) {
+  tts_.TtsSpeak(texto);
+  Acordar();
+}
+
+bool ColaMotor::EngineBackendBusy() {
+  bool falando = tts_.TtsIsSpeaking();
+  if (console_.KeyWaiting()) {
+    EngineBackendStop();
+    falando = false;
+  }
+  Acordar();
+  return falando;
+}
+
+void ColaMotor::EngineBackendStop() {
+  tts_.TtsStop();
+  Acordar();
+}
+
+void ColaMotor::EngineBackendFinish() {
+  while (EngineBackendBusy()) console_.PauseMs(500);
+  EngineBackendStop();
+  tts_.TtsClose();
 }
 
 }  // namespace voices

@@ -1,5 +1,6 @@
 // The glue that presents the phonetic engine as a voice back-end: where its
-// data files are, and how the configured rate and pitch become its factors.
+// data files are, how the configured rate and pitch become its factors, and
+// the five back-end operations on the engine API.
 #pragma once
 
 #include <functional>
@@ -8,30 +9,54 @@
 
 #include "tradutor/engine/tts.h"
 
+namespace console {
+class Console;
+}
+
 namespace voices {
+
+// GetConfigValue of TALVEN.INI.
+using LerConfig = std::function<std::string(std::string_view secao, std::string_view chave)>;
+
+// What [KORUMTTS] names, with its defaults applied.
+struct ConfigMotor {
+  std::string banco;      // MBROLA_DB, "br4" when empty
+  std::string diretorio;  // DIR, ending in "/"
+  engine::ArquivosDoMotor arquivos;  // DIR + BASE + ".nrl" ".exc" ".abr" ".pro" ".dfn"
+};
+
+// Reads MBROLA_DB, DIR and BASE once. An empty DIR is the directory of the
+// database registered as BR4, else the engine data directory; an empty BASE
+// is "portug".
+ConfigMotor LerConfigMotor(const LerConfig& lerConfig);
 
 class ColaMotor {
  public:
-  // GetConfigValue of TALVEN.INI.
-  using LerConfig = std::function<std::string(std::string_view secao, std::string_view chave)>;
-
-  // Reads [KORUMTTS] MBROLA_DB, DIR and BASE once, with the defaults: the
-  // database "br4"; for an empty DIR the directory of the database registered
-  // as BR4, else the engine data directory; the base name "portug".
-  explicit ColaMotor(const LerConfig& lerConfig);
-
-  const std::string& Banco() const { return banco_; }
-  const std::string& Diretorio() const { return diretorio_; }
-  // DIR + BASE + ".nrl", ".exc", ".abr", ".pro", ".dfn".
-  const engine::ArquivosDoMotor& Arquivos() const { return arquivos_; }
+  ColaMotor(ConfigMotor config, console::Console& console, engine::Tts& tts)
+      : config_(std::move(config)), console_(console), tts_(tts) {}
 
   // Duration factor 0.8 - rate / 15 and pitch factor (pitch + 11) / 11.
   static double FatorDuracao(int velocidade) { return 0.8 - velocidade / 15.0; }
   static double FatorTom(int tom) { return (tom + 11) / 11.0; }
 
+  // The voice number is not used; the factors are set even when the engine
+  // failed to start.
+  bool EngineBackendInit(int voz, int velocidade, int tom, std::string_view arquivoSaida);
+  // Returns once all the text's audio is with the wave player.
+  void EngineBackendSpeak(std::string_view texto);
+  // A waiting key stops the engine at once and answers false.
+  bool EngineBackendBusy();
+  void EngineBackendStop();
+  void EngineBackendFinish();
+
+  const ConfigMotor& Config() const { return config_; }
+
  private:
-  std::string banco_, diretorio_;
-  engine::ArquivosDoMotor arquivos_;
+  void Acordar();
+
+  ConfigMotor config_;
+  console::Console& console_;
+  engine::Tts& tts_;
 };
 
 }  // namespace voices
