@@ -80,6 +80,9 @@ class FalaMotorTest : public testing::Test {
   }
   void Escrever(const std::string& nome, const std::string& conteudo) { apoio::EscreverArquivo(dir / nome, conteudo); }
   Saida Motor(const std::string& argumentos) { return Rodar(argumentos, dir.caminho().string()); }
+  Saida ComSintetizador(const std::string& argumentos) {
+    return Rodar(argumentos, dir.caminho().string() + "' LD_LIBRARY_PATH='" MBROLA_FALSO_DIR);
+  }
   apoio::DiretorioTemporario dir;
 };
 
@@ -98,6 +101,25 @@ TEST_F(FalaMotorTest, ShowsEachStageOfTheEngine) {
               ElementsAre("# texto", "ca", "# fichas", "[--]", "[XX]ca", "# padroes", "678|", "678|ca", "# fonemas",
                           ";678|", "__", "", ";678|ca", "k", "ee", "", "__", "# linhas", ";", "_ 60 50 120", "",
                           ";ca", "k 60 50 120", "_ 50", "ee 60", "", "_ 50", "_ 60"));
+}
+
+// The fake synthesizer gives 16 samples for every millisecond of a line.
+TEST_F(FalaMotorTest, SpeaksThroughTheSynthesizerIntoChunksOrAFile) {
+  // 628 ms in all: the image fills up to 15392 bytes before the last
+  // phoneme's 2784 would pass 16000.
+  EXPECT_THAT(apoio::Linhas(ComSintetizador("--motor-sons casas").texto), ElementsAre("imagem 15392", "imagem 4704"));
+  const std::string saida = (dir / "motor.wav").string();
+  EXPECT_EQ(ComSintetizador("--motor-wav '" + saida + "' casas").codigo, 0);
+  std::string wav = apoio::LerArquivo(saida);
+  plataforma::ImagemWav lido;
+  ASSERT_TRUE(plataforma::LerImagemWav(reinterpret_cast<const uint8_t*>(wav.data()), wav.size(), lido));
+  EXPECT_EQ(lido.formato.taxa, 16000u);
+  EXPECT_EQ(lido.formato.bits, 16u);
+  EXPECT_EQ(lido.bytes, 628u * 32);
+  std::filesystem::remove(dir / "motor/portug.abr");
+  Saida falha = ComSintetizador("--motor-sons casas");
+  EXPECT_EQ(falha.codigo, 1);
+  EXPECT_EQ(falha.texto, "fala: Erro no arquivo de abreviaturas\n");
 }
 
 TEST_F(FalaMotorTest, FailuresShowTheMessagesAndTheEngineError) {

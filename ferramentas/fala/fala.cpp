@@ -10,11 +10,13 @@
 #include "plataforma/arquivos.h"
 #include "plataforma/ini.h"
 #include "plataforma/texto1252.h"
+#include "console/console.h"
 #include "tradutor/engine/arquivo.h"
 #include "tradutor/engine/tts.h"
 #include "tradutor/engine/uttsTonica.h"
 #include "tradutor/frontend/modulos.h"
 #include "tradutor/voices/cola_motor.h"
+#include "tradutor/wave/wave.h"
 
 namespace {
 
@@ -28,7 +30,9 @@ constexpr const char* kUso =
     "       fala --motor-tonica PALAVRA a posicao da vogal tonica\n"
     "       fala --motor-excecao PALAVRA a palavra depois das excecoes\n"
     "       fala --motor-etapas TEXTO   todas as listas do motor\n"
-    "       fala --pho TEXTO            as linhas que o sintetizador recebe\n";
+    "       fala --pho TEXTO            as linhas que o sintetizador recebe\n"
+    "       fala --motor-wav SAIDA.wav TEXTO  a fala do motor fonetico, num arquivo\n"
+    "       fala --motor-sons TEXTO     os trechos que o motor entrega ao tocador\n";
 
 std::string ParaTerminal(std::string_view s) { return plataforma::Texto1252ParaUtf8(s); }
 
@@ -96,6 +100,19 @@ void ImprimirLista(const engine::Lista& lista) {
   for (const std::string& l : lista) std::cout << ParaTerminal(l) << "\n";
 }
 
+struct Fatores {
+  double duracao, tom;
+};
+
+// The glue's factors from [SERVFALA] VELOCIDADE and TOM; a rate above 10
+// counts as 0.
+Fatores FatoresDoMotor(const frontend::Configuracao& configuracao) {
+  int velocidade = int(frontend::NumeroInicial(configuracao.GetConfigValue("SERVFALA", "VELOCIDADE")));
+  if (velocidade > 10) velocidade = 0;
+  const int tom = int(frontend::NumeroInicial(configuracao.GetConfigValue("SERVFALA", "TOM")));
+  return {voices::ColaMotor::FatorDuracao(velocidade), voices::ColaMotor::FatorTom(tom)};
+}
+
 // The engine's text stages on the configured language files, without the
 // synthesizer. Messages of the prosody file go to standard error as they
 // come; a file that fails ends with the engine's error text.
@@ -117,12 +134,8 @@ int Motor(const std::string& modo, const std::string& texto) {
     if (!palavra.empty()) motor.Excecoes().LookupException(palavra);
     std::cout << ParaTerminal(palavra) << "\n";
   } else {
-    // The glue's factors: a rate above 10 counts as 0.
-    int velocidade = int(frontend::NumeroInicial(configuracao.GetConfigValue("SERVFALA", "VELOCIDADE")));
-    if (velocidade > 10) velocidade = 0;
-    const int tom = int(frontend::NumeroInicial(configuracao.GetConfigValue("SERVFALA", "TOM")));
-    const engine::Etapas e = motor.PrepararFala(texto, voices::ColaMotor::FatorDuracao(velocidade),
-                                                voices::ColaMotor::FatorTom(tom));
+    const Fatores f = FatoresDoMotor(configuracao);
+    const engine::Etapas e = motor.PrepararFala(texto, f.duracao, f.tom);
     if (modo == "--pho") {
       ImprimirLista(e.linhas);
       return 0;
@@ -139,14 +152,43 @@ int Motor(const std::string& modo, const std::string& texto) {
   return 0;
 }
 
+// The whole engine, synthesizer included: into a file, or played on the
+// headless platform with one line per chunk.
+int MotorFalando(const std::string& arquivo, const std::string& texto) {
+  auto plataforma = plataforma::CriarPlataformaNenhuma();
+  if (!plataforma) return 1;
+  console::Console console(*plataforma);
+  wave::WavePlayer wave(console);
+  frontend::Configuracao configuracao;
+  const voices::ConfigMotor config = voices::LerConfigMotor(
+      [&](std::string_view secao, std::string_view chave) { return configuracao.GetConfigValue(secao, chave); });
+  engine::Tts motor(&wave, [](std::string_view aviso) { std::cerr << ParaTerminal(aviso) << "\n"; });
+  motor.observador = [](size_t bytes) { std::cout << "imagem " << bytes << "\n"; };
+  motor.TtsSetOutputFile(arquivo);
+  if (!motor.TtsInit(config.banco, config.arquivos)) {
+    const std::string& motivo = motor.mbrola().Carregada() || motor.mbrola().motivo.empty()
+                                    ? motor.TtsErrorText()
+                                    : motor.mbrola().motivo;
+    std::cerr << "fala: " << ParaTerminal(motivo.empty() ? "a voz " + config.banco + " nao abriu" : motivo) << "\n";
+    return 1;
+  }
+  const Fatores f = FatoresDoMotor(configuracao);
+  motor.TtsSetFactors(f.duracao, f.tom);
+  const bool falou = motor.TtsSpeak(texto);
+  while (motor.TtsIsSpeaking()) console.WaitMessage();
+  motor.TtsClose();
+  return falou ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   std::string modo = args.size() > 1 ? args[1] : "";
-  size_t minimo = modo == "--wav" ? 4 : 3;
+  size_t minimo = modo == "--wav" || modo == "--motor-wav" ? 4 : 3;
   const bool motor = modo.starts_with("--motor-") || modo == "--pho";
   bool conhecido = modo == "--fonetica" || modo == "--numero" || modo == "--sons" || modo == "--difones" ||
                    modo == "--wav" || modo == "--motor-texto" || modo == "--motor-tonica" ||
-                   modo == "--motor-excecao" || modo == "--motor-etapas" || modo == "--pho";
+                   modo == "--motor-excecao" || modo == "--motor-etapas" || modo == "--pho" ||
+                   modo == "--motor-wav" || modo == "--motor-sons";
   if (!conhecido || args.size() < minimo) {
     std::cerr << kUso;
     return 2;
@@ -164,6 +206,13 @@ int main(int argc, char** argv) {
   if (modo == "--fonetica") return Fonetica(Juntar(args, 2));
   if (motor) {
     try {
+      if (modo == "--motor-wav") return MotorFalando(args[2], Juntar(args, 3));
+      if (modo == "--motor-sons") {
+        setenv("TALVEN_TELA", "nenhuma", 1);
+        unsetenv("TALVEN_TECLAS");
+        unsetenv("TALVEN_SOM");
+        return MotorFalando("", Juntar(args, 2));
+      }
       return Motor(modo, Juntar(args, 2));
     } catch (const std::ios_base::failure& e) {
       std::cerr << "fala: " << e.what() << "\n";

@@ -10,7 +10,7 @@ template <typename F>
 bool Resolver(void* biblioteca, const char* simbolo, F& funcao, std::string& motivo) {
   if (!motivo.empty()) return false;
   funcao = reinterpret_cast<F>(dlsym(biblioteca, simbolo));
-  if (!funcao) motivo = std::string("falta a função ") + simbolo;
+  if (!funcao) motivo = std::string("falta a fun\xE7\xE3o ") + simbolo + " na biblioteca de s\xED" "ntese";
   return funcao != nullptr;
 }
 
@@ -22,7 +22,7 @@ bool Mbrola::LoadMbrola() {
   biblioteca_ = dlopen(nome.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!biblioteca_) {
     const char* erro = dlerror();
-    motivo = erro ? erro : nome + " não abriu";
+    motivo = "a biblioteca de s\xED" "ntese n\xE3o abriu: " + std::string(erro ? erro : nome.c_str());
     return false;
   }
   void* b = biblioteca_;

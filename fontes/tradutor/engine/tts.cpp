@@ -95,6 +95,7 @@ Etapas Tts::PrepararFala(std::string_view texto, double fatorDuracao, double fat
 // copies them before it returns.
 void Tts::Tocar(size_t bytes) {
   wave::WavBuildHeader(imagem_.data(), static_cast<int32_t>(bytes), kTaxa, 16, 1);
+  if (observador) observador(bytes);
   wave_->WavPlayMemory(imagem_.data(), wave::kTamanhoCabecalho + bytes);
 }
 

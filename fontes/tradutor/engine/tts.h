@@ -72,6 +72,9 @@ class Tts {
   // The text stages of one speak call.
   Etapas PrepararFala(std::string_view texto, double fatorDuracao, double fatorTom);
 
+  // Told of every chunk handed to the wave player, with its bytes of samples.
+  std::function<void(size_t)> observador;
+
   const UttsPreproc& Preproc() const { return preproc_; }
   const UttsExcessoes& Excecoes() const { return excecoes_; }
   Mbrola& mbrola() { return mbrola_; }
