@@ -1,0 +1,201 @@
+// pronuncia: measures our letter-to-sound rules against espeak-ng's
+// Brazilian Portuguese transcription, lists the diphones the phonetic
+// engine's rules produce, and writes the engine's provisional diphone list.
+//
+//   pronuncia regras REGRAS.rgr PORTUG.exc LISTA [opções]
+//   pronuncia motor PORTUG.nrl PORTUG.exc LISTA [opções]
+//   pronuncia cobertura PORTUG.nrl PORTUG.exc LISTA [PORTUG.dfn]
+//   pronuncia difones PORTUG.nrl PORTUG.exc LISTA SAIDA.dfn
+//
+// LISTA is a UTF-8 word list (Debian's wbrazilian). The measures use the
+// held-out words, those whose FNV-1a hash is 0 modulo 10, which are never
+// looked at while tuning; "--ajuste" measures the other nine tenths instead
+// and "--mostrar" prints every word that differs (for tuning). "--passo N"
+// takes every N-th word of the set. Figures are given twice: open and
+// closed e/o told apart, and merged.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "diphone/lts.h"
+#include "engine/uttsPortug.h"
+#include "medida.h"
+
+namespace {
+
+using pronuncia::Transcricao;
+
+struct Opcoes {
+  pronuncia::Conjunto conjunto = pronuncia::Conjunto::kReservadas;
+  int passo = 1;
+  bool mostrar = false;
+};
+
+std::string Texto(const Transcricao& t) {
+  std::string s;
+  for (size_t i = 0; i < t.fonemas.size(); ++i)
+    s += (i ? " " : "") + std::string(static_cast<int>(i) == t.tonica ? ">" : "") + t.fonemas[i];
+  return s;
+}
+
+// The diphone voice's rules and exceptions.
+class Regras {
+ public:
+  Regras(const std::string& regras, const std::string& excecoes) {
+    if (!lts_.LtsLoadRules(regras) || !lts_.LtsLoadExceptions(excecoes))
+      throw std::runtime_error("nao li " + regras + " e " + excecoes);
+  }
+  Transcricao operator()(const std::string& cp1252) {
+    return pronuncia::DeCadeiaFonetica(lts_.LtsTranslate(cp1252));
+  }
+
+ private:
+  diphone::RegrasLts lts_;
+};
+
+// The phonetic engine's rules and exceptions, one word per phrase.
+class Motor {
+ public:
+  Motor(const std::string& regras, const std::string& excecoes) {
+    if (!portug_.LoadDictionaries(regras, excecoes)) throw std::runtime_error("nao li " + regras + " e " + excecoes);
+  }
+  ~Motor() { portug_.FreeRules(); }
+  Transcricao operator()(const std::string& cp1252) {
+    return pronuncia::DeListaDeFonemas(portug_.TranscribePhrase({"555|" + cp1252}));
+  }
+
+ private:
+  engine::UttsPortug portug_;
+};
+
+template <class Transcritor>
+int Medir(Transcritor& nossa, const std::string& lista, const Opcoes& op, bool diphone) {
+  pronuncia::Espeak espeak;
+  pronuncia::Comparacao distintas({false, diphone}), fundidas({true, diphone});
+  std::string cp;
+  size_t recusadas = 0;
+  for (const auto& palavra : pronuncia::LerPalavras(lista, op.conjunto, op.passo)) {
+    Transcricao ref;
+    if (!espeak.Transcrever(palavra, ref)) {
+      ++recusadas;
+      continue;
+    }
+    pronuncia::ParaCp1252(palavra, cp);
+    Transcricao t = nossa(cp);
+    if (op.mostrar && (t.fonemas != ref.fonemas || t.tonica != ref.tonica))
+      std::cout << palavra << "\t" << Texto(t) << "\t" << Texto(ref) << "\n";
+    distintas.Somar(palavra, t, ref);
+    fundidas.Somar(palavra, t, ref);
+  }
+  std::cout << "# e/o abertos e fechados distintos" << (diphone ? " (a central contado como a)" : "") << "\n";
+  distintas.Relatar(std::cout, 20, 4);
+  std::cout << "# e/o abertos e fechados fundidos\n";
+  fundidas.Relatar(std::cout, 20, 4);
+  std::cout << "(" << recusadas << " palavras que o espeak-ng soletra ou divide ficaram de fora)\n";
+  return 0;
+}
+
+using Pares = std::set<std::pair<std::string, std::string>>;
+
+// Every pair inside the words, and every pair across two words spoken
+// without a pause: a word's last phoneme (r2 and s2 also as the r and z
+// they become before a vowel) before any word's first.
+Pares Difones(Motor& motor, const std::vector<std::string>& palavras) {
+  Pares pares;
+  std::set<std::string> primeiros, ultimos;
+  std::string cp;
+  for (const auto& palavra : palavras) {
+    pronuncia::ParaCp1252(palavra, cp);
+    Transcricao t = motor(cp);
+    if (t.fonemas.empty()) continue;
+    pronuncia::SomarDifones(t, pares);
+    primeiros.insert(t.fonemas.front());
+    ultimos.insert(t.fonemas.back());
+  }
+  for (const auto& u : ultimos)
+    for (const auto& p : primeiros) {
+      pares.insert({u, p});
+      bool vogal = std::string("aeiouwy").find(p[0]) != std::string::npos;
+      if (vogal && u == "r2") pares.insert({"r", p});
+      if (vogal && u == "s2") pares.insert({"z", p});
+    }
+  return pares;
+}
+
+int Cobertura(Motor& motor, const std::string& lista, const char* dfn) {
+  auto todas = pronuncia::LerPalavras(lista, pronuncia::Conjunto::kTodas, 1);
+  size_t passo = std::max<size_t>(1, todas.size() / 20000);
+  std::vector<std::string> palavras;
+  for (size_t i = 0; i < todas.size() && palavras.size() < 20000; i += passo) palavras.push_back(todas[i]);
+  Pares pares = Difones(motor, palavras);
+  std::cout << "palavras " << palavras.size() << "\ndifones distintos " << pares.size() << "\n";
+  if (dfn == nullptr) return 0;
+  std::set<std::string> lista_dfn;
+  std::ifstream f(dfn);
+  for (std::string l; std::getline(f, l);) lista_dfn.insert(l);
+  size_t faltam = 0;
+  for (const auto& [a, b] : pares)
+    if (a != "_" && !lista_dfn.count(a + "-" + b)) std::cout << "falta " << a << "-" << b << "\n", ++faltam;
+  std::cout << "faltam " << faltam << " (fora os que seguem uma pausa)\n";
+  return faltam == 0 ? 0 : 1;
+}
+
+// The diphone list: every pair the rules produce over the whole word list,
+// and every phoneme between pauses, one "a-b" per line in byte order.
+int GravarDifones(Motor& motor, const std::string& lista, const std::string& saida) {
+  Pares pares = Difones(motor, pronuncia::LerPalavras(lista, pronuncia::Conjunto::kTodas, 1));
+  std::set<std::string> fonemas{"_"};
+  for (const auto& [a, b] : pares) fonemas.insert(a), fonemas.insert(b);
+  std::set<std::string> linhas;
+  for (const auto& [a, b] : pares) linhas.insert(a + "-" + b);
+  for (const auto& f : fonemas) linhas.insert("_-" + f), linhas.insert(f + "-_");
+  std::string temporario = saida + ".novo";
+  {
+    std::ofstream f(temporario, std::ios::binary);
+    for (const auto& l : linhas) f << l << "\n";
+    if (!f) throw std::runtime_error("nao gravei " + temporario);
+  }
+  if (std::rename(temporario.c_str(), saida.c_str()) != 0) throw std::runtime_error("nao gravei " + saida);
+  return 0;
+}
+
+int Uso() {
+  std::cerr << "uso: pronuncia regras REGRAS.rgr PORTUG.exc LISTA [--ajuste] [--passo N] [--mostrar]\n"
+               "     pronuncia motor PORTUG.nrl PORTUG.exc LISTA [--ajuste] [--passo N] [--mostrar]\n"
+               "     pronuncia cobertura PORTUG.nrl PORTUG.exc LISTA [PORTUG.dfn]\n"
+               "     pronuncia difones PORTUG.nrl PORTUG.exc LISTA SAIDA.dfn\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 5) return Uso();
+  std::string modo = argv[1];
+  Opcoes op;
+  for (int i = 5; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--ajuste") op.conjunto = pronuncia::Conjunto::kAjuste;
+    else if (a == "--mostrar") op.mostrar = true;
+    else if (a == "--passo" && i + 1 < argc) op.passo = std::max(1, std::atoi(argv[++i]));
+    else if (modo != "cobertura" && modo != "difones") return Uso();
+  }
+  try {
+    if (modo == "regras") {
+      Regras regras(argv[2], argv[3]);
+      return Medir(regras, argv[4], op, true);
+    }
+    Motor motor(argv[2], argv[3]);
+    if (modo == "motor") return Medir(motor, argv[4], op, false);
+    if (modo == "cobertura") return Cobertura(motor, argv[4], argc > 5 ? argv[5] : nullptr);
+    if (modo == "difones" && argc == 6) return GravarDifones(motor, argv[4], argv[5]);
+    return Uso();
+  } catch (const std::exception& e) {
+    std::cerr << "pronuncia: " << e.what() << "\n";
+    return 1;
+  }
+}
