@@ -20,7 +20,7 @@ struct Linha {
   std::string_view espeak;
   std::string_view nossos;
 };
-constexpr std::array<Linha, 49> kTabela{{
+constexpr std::array<Linha, 62> kTabela{{
     {"a", "a"},       // open central a: casa
     {"&", "@"},       // reduced a, final and before a nasal consonant: casa, cama
     {"&~", "@"},      // nasal a: irmã, campo
@@ -51,6 +51,17 @@ constexpr std::array<Linha, 49> kTabela{{
     {"uI", "u y"},    // fui
     {"j", "y"},       // front glide: pai, série
     {"w", "w"},       // back glide: quatro, pouco
+    {"p", "p"},       // pato
+    {"b", "b"},       // bola
+    {"t", "t"},       // tatu
+    {"d", "d"},       // dedo
+    {"k", "k"},       // casa, quilo
+    {"g", "g"},       // gato
+    {"f", "f"},       // faca
+    {"v", "v"},       // vaca
+    {"m", "m"},       // mapa; after a vowel before a consonant, only its nasality
+    {"n", "n"},       // navio; likewise
+    {"l", "l"},       // lobo; before the front glide and a vowel, the palatal l
     {"S", "x"},       // chave
     {"Z", "j"},       // janela
     {"tS", "t x"},    // t before the i sound: tia

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "diphone/lts.h"
-#include "engine/uttsPortug.h"
+#include "tradutor/diphone/lts.h"
+#include "tradutor/engine/uttsPortug.h"
 #include "medida.h"
 
 namespace {
@@ -60,7 +60,7 @@ class Regras {
 // The phonetic engine's rules and exceptions, one word per phrase.
 class Motor {
  public:
-  Motor(const std::string& regras, const std::string& excecoes) {
+  Motor(const std::string& regras, const std::string& excecoes) : portug_(inic_, excecoes_) {
     if (!portug_.LoadDictionaries(regras, excecoes)) throw std::runtime_error("nao li " + regras + " e " + excecoes);
   }
   ~Motor() { portug_.FreeRules(); }
@@ -69,6 +69,8 @@ class Motor {
   }
 
  private:
+  engine::UttsInic inic_;
+  engine::UttsExcessoes excecoes_;
   engine::UttsPortug portug_;
 };
 
