@@ -10,7 +10,11 @@
 #include "plataforma/arquivos.h"
 #include "plataforma/ini.h"
 #include "plataforma/texto1252.h"
+#include "tradutor/engine/arquivo.h"
+#include "tradutor/engine/tts.h"
+#include "tradutor/engine/uttsTonica.h"
 #include "tradutor/frontend/modulos.h"
+#include "tradutor/voices/cola_motor.h"
 
 namespace {
 
@@ -19,13 +23,14 @@ constexpr const char* kUso =
     "       fala --numero N         o numero por extenso\n"
     "       fala --sons TEXTO       o que a voz toca, uma linha por som\n"
     "       fala --difones FONETICO as pecas que o sintetizador junta\n"
-    "       fala --wav SAIDA.wav TEXTO  o que se ouviria, num arquivo\n";
+    "       fala --wav SAIDA.wav TEXTO  o que se ouviria, num arquivo\n"
+    "       fala --motor-texto TEXTO    o texto preparado pelo motor fonetico\n"
+    "       fala --motor-tonica PALAVRA a posicao da vogal tonica\n"
+    "       fala --motor-excecao PALAVRA a palavra depois das excecoes\n"
+    "       fala --motor-etapas TEXTO   todas as listas do motor\n"
+    "       fala --pho TEXTO            as linhas que o sintetizador recebe\n";
 
-std::string ParaTerminal(std::string_view s) {
-  std::string r;
-  for (unsigned char c : s) r += c < 0x80 ? std::string(1, char(c)) : plataforma::Cp1252ParaUtf8(c);
-  return r;
-}
+std::string ParaTerminal(std::string_view s) { return plataforma::Texto1252ParaUtf8(s); }
 
 std::string Juntar(const std::vector<std::string>& partes, size_t de) {
   std::string r;
@@ -87,12 +92,61 @@ int Fonetica(const std::string& texto) {
   return 0;
 }
 
+void ImprimirLista(const engine::Lista& lista) {
+  for (const std::string& l : lista) std::cout << ParaTerminal(l) << "\n";
+}
+
+// The engine's text stages on the configured language files, without the
+// synthesizer. Messages of the prosody file go to standard error as they
+// come; a file that fails ends with the engine's error text.
+int Motor(const std::string& modo, const std::string& texto) {
+  frontend::Configuracao configuracao;
+  const voices::ColaMotor cola(
+      [&](std::string_view secao, std::string_view chave) { return configuracao.GetConfigValue(secao, chave); });
+  engine::Tts motor([](std::string_view aviso) { std::cerr << ParaTerminal(aviso) << "\n"; });
+  if (!motor.CarregarLinguagem(cola.Arquivos())) {
+    std::cerr << ParaTerminal(motor.TtsErrorText()) << "\n";
+    return 1;
+  }
+  if (modo == "--motor-texto") {
+    std::cout << ParaTerminal(motor.Preproc().PreprocessText(texto)) << "\n";
+  } else if (modo == "--motor-tonica") {
+    std::cout << engine::FindStressedVowel(texto) << "\n";
+  } else if (modo == "--motor-excecao") {
+    std::string palavra = engine::Maiusculas(texto);
+    if (!palavra.empty()) motor.Excecoes().LookupException(palavra);
+    std::cout << ParaTerminal(palavra) << "\n";
+  } else {
+    // The glue's factors: a rate above 10 counts as 0.
+    int velocidade = int(frontend::NumeroInicial(configuracao.GetConfigValue("SERVFALA", "VELOCIDADE")));
+    if (velocidade > 10) velocidade = 0;
+    const int tom = int(frontend::NumeroInicial(configuracao.GetConfigValue("SERVFALA", "TOM")));
+    const engine::Etapas e = motor.PrepararFala(texto, voices::ColaMotor::FatorDuracao(velocidade),
+                                                voices::ColaMotor::FatorTom(tom));
+    if (modo == "--pho") {
+      ImprimirLista(e.linhas);
+      return 0;
+    }
+    std::cout << "# texto\n" << ParaTerminal(e.texto) << "\n# fichas\n";
+    ImprimirLista(e.fichas);
+    std::cout << "# padroes\n";
+    ImprimirLista(e.padroes);
+    std::cout << "# fonemas\n";
+    ImprimirLista(e.fonemas);
+    std::cout << "# linhas\n";
+    ImprimirLista(e.linhas);
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   std::string modo = args.size() > 1 ? args[1] : "";
   size_t minimo = modo == "--wav" ? 4 : 3;
+  const bool motor = modo.starts_with("--motor-") || modo == "--pho";
   bool conhecido = modo == "--fonetica" || modo == "--numero" || modo == "--sons" || modo == "--difones" ||
-                   modo == "--wav";
+                   modo == "--wav" || modo == "--motor-texto" || modo == "--motor-tonica" ||
+                   modo == "--motor-excecao" || modo == "--motor-etapas" || modo == "--pho";
   if (!conhecido || args.size() < minimo) {
     std::cerr << kUso;
     return 2;
@@ -108,6 +162,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (modo == "--fonetica") return Fonetica(Juntar(args, 2));
+  if (motor) {
+    try {
+      return Motor(modo, Juntar(args, 2));
+    } catch (const std::ios_base::failure& e) {
+      std::cerr << "fala: " << e.what() << "\n";
+      return 1;
+    }
+  }
   // The headless platform writes the whole sound timeline to TALVEN_SOM.
   setenv("TALVEN_TELA", "nenhuma", 1);
   unsetenv("TALVEN_TECLAS");

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "plataforma/diario.h"
+
 namespace plataforma {
 
 std::unique_ptr<Plataforma> CriarPlataforma() {
@@ -15,6 +17,11 @@ std::unique_ptr<Plataforma> CriarPlataforma() {
   std::fprintf(stderr, "mirtalan: TALVEN_TELA=%s desconhecida; use \"janela\" ou \"nenhuma\"\n",
                nome.c_str());
   return nullptr;
+}
+
+void Plataforma::MostrarMensagem(std::string_view texto) {
+  diario::Registrar("mensagem", texto);
+  CaixaDeMensagem(texto);
 }
 
 bool FormatoTocavel(const FormatoPcm& f) {

@@ -186,6 +186,13 @@ class Plataforma {
   virtual Relogio& relogio() = 0;
   virtual SaidaAudio& audio() = 0;
   virtual const char* nome() const = 0;
+
+  // A modal message box with an OK button; the text is Windows-1252. It is
+  // also written to the event log, so a headless run shows what was asked.
+  void MostrarMensagem(std::string_view texto);
+
+ protected:
+  virtual void CaixaDeMensagem(std::string_view texto) = 0;
 };
 
 // Chooses the implementation by TALVEN_TELA ("janela", the default, or

@@ -58,4 +58,11 @@ std::string Cp1252ParaUtf8(unsigned char byte) {
   return r.empty() ? std::string("\xEF\xBF\xBD") : r;
 }
 
+std::string Texto1252ParaUtf8(std::string_view texto) {
+  std::string r;
+  r.reserve(texto.size());
+  for (unsigned char c : texto) r += c < 0x80 ? std::string(1, static_cast<char>(c)) : Cp1252ParaUtf8(c);
+  return r;
+}
+
 }  // namespace plataforma

@@ -13,4 +13,7 @@ std::string Utf8Para1252(std::string_view texto);
 // One Windows-1252 byte as UTF-8 (undefined bytes become U+FFFD).
 std::string Cp1252ParaUtf8(unsigned char byte);
 
+// A whole Windows-1252 text as UTF-8.
+std::string Texto1252ParaUtf8(std::string_view texto);
+
 }  // namespace plataforma

@@ -136,6 +136,8 @@ class JanelaSdl final : public Janela {
   JanelaSdl() : eventoPostado_(SDL_RegisterEvents(1)) {}
   ~JanelaSdl() override { Destruir(); }
 
+  SDL_Window* Sdl() const { return janela_; }
+
   void AreaDeTrabalho(int& largura, int& altura) override {
     SDL_Rect area;
     if (SDL_GetDisplayUsableBounds(0, &area) == 0 && area.w > 0 && area.h > 0) {
@@ -256,7 +258,7 @@ class JanelaSdl final : public Janela {
     fila_.push_back(m);
   }
 
-  SDL_Window* janela_ = nullptr;
+  SDL_Window* janela_ = nullptr;  // null until the console creates it
   SDL_Renderer* pintor_ = nullptr;
   SDL_Texture* tela_ = nullptr;      // everything drawn, kept between presents
   SDL_Texture* rascunho_ = nullptr;  // scrolling copies through it: a texture cannot be its own source
@@ -502,6 +504,12 @@ class PlataformaSdl final : public Plataforma {
   Relogio& relogio() override { return relogio_; }
   SaidaAudio& audio() override { return *audio_; }
   const char* nome() const override { return "janela"; }
+
+ protected:
+  void CaixaDeMensagem(std::string_view texto) override {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Mirtalan", Texto1252ParaUtf8(texto).c_str(),
+                             janela_.Sdl());
+  }
 
  private:
   SessaoSdl sessao_;

@@ -16,6 +16,7 @@
 #include "plataforma/diario.h"
 #include "plataforma/nenhuma/roteiro.h"
 #include "plataforma/plataforma.h"
+#include "plataforma/texto1252.h"
 
 namespace plataforma {
 namespace {
@@ -319,6 +320,12 @@ class PlataformaNenhuma : public Plataforma {
   Relogio& relogio() override { return relogio_; }
   SaidaAudio& audio() override { return audio_; }
   const char* nome() const override { return "nenhuma"; }
+
+ protected:
+  // Nobody can press OK headless: the text goes to standard error.
+  void CaixaDeMensagem(std::string_view texto) override {
+    std::fprintf(stderr, "%s\n", Texto1252ParaUtf8(texto).c_str());
+  }
 
  private:
   RelogioVirtual relogio_;

@@ -38,6 +38,8 @@ class Tts {
   Etapas PrepararFala(std::string_view texto, double fatorDuracao, double fatorTom);
 
   const std::string& TtsErrorText() const { return erro_; }
+  const UttsPreproc& Preproc() const { return preproc_; }
+  const UttsExcessoes& Excecoes() const { return excecoes_; }
 
  private:
   UttsProsodia prosodia_;
