@@ -166,7 +166,25 @@ uint32_t Hash(std::string_view palavra) {
   return h;
 }
 
-std::vector<std::string> LerPalavras(const std::string& arquivo, Conjunto conjunto, int passo) {
+namespace {
+
+// Lowers A-Z and the accented capitals of Windows-1252, and of UTF-8's
+// two-byte Latin-1 letters (C3 80 to C3 9E but the multiplication sign).
+void Minusculas(std::string& s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 'A' && c <= 'Z') s[i] = static_cast<char>(c + 32);
+    if (c == 0xC3 && i + 1 < s.size()) {
+      unsigned char d = static_cast<unsigned char>(s[i + 1]);
+      if (d >= 0x80 && d <= 0x9E && d != 0x97) s[i + 1] = static_cast<char>(d + 32);
+      ++i;
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> LerPalavras(const std::string& arquivo, Conjunto conjunto, int passo, bool minusculas) {
   std::ifstream f(arquivo);
   if (!f) throw std::runtime_error("nao abri " + arquivo);
   std::vector<std::string> palavras;
@@ -174,6 +192,7 @@ std::vector<std::string> LerPalavras(const std::string& arquivo, Conjunto conjun
   long n = 0;
   while (std::getline(f, linha)) {
     if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+    if (minusculas) Minusculas(linha);
     if (linha.size() > 64 || !ParaCp1252(linha, cp) || cp.size() < 2) continue;
     bool letras = std::all_of(cp.begin(), cp.end(), [](char ch) {
       unsigned char c = static_cast<unsigned char>(ch);

@@ -37,7 +37,9 @@ enum class Conjunto { kReservadas, kAjuste, kTodas };
 // The words of a UTF-8 word list that the measure can use: lower case
 // letters only (names, abbreviations and compounds left out), at least two
 // of them, all in Windows-1252; of the chosen set, every passo-th word.
-std::vector<std::string> LerPalavras(const std::string& arquivo, Conjunto conjunto, int passo);
+// With minusculas, capitals are lowered first and names count as words.
+std::vector<std::string> LerPalavras(const std::string& arquivo, Conjunto conjunto, int passo,
+                                     bool minusculas = false);
 
 // espeak-ng's pt-br transcription of one word (UTF-8), mapped to our
 // phoneme names. espeak-ng keeps global state: one per process.

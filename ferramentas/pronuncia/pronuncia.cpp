@@ -5,7 +5,7 @@
 //   pronuncia regras REGRAS.rgr PORTUG.exc LISTA [opções]
 //   pronuncia motor PORTUG.nrl PORTUG.exc LISTA [opções]
 //   pronuncia cobertura PORTUG.nrl PORTUG.exc LISTA [PORTUG.dfn]
-//   pronuncia difones PORTUG.nrl PORTUG.exc LISTA SAIDA.dfn
+//   pronuncia difones PORTUG.nrl PORTUG.exc SAIDA.dfn LISTA...
 //
 // LISTA is a UTF-8 word list (Debian's wbrazilian). The measures use the
 // held-out words, those whose FNV-1a hash is 0 modulo 10, which are never
@@ -146,10 +146,16 @@ int Cobertura(Motor& motor, const std::string& lista, const char* dfn) {
   return faltam == 0 ? 0 : 1;
 }
 
-// The diphone list: every pair the rules produce over the whole word list,
-// and every phoneme between pauses, one "a-b" per line in byte order.
-int GravarDifones(Motor& motor, const std::string& lista, const std::string& saida) {
-  Pares pares = Difones(motor, pronuncia::LerPalavras(lista, pronuncia::Conjunto::kTodas, 1));
+// The diphone list: every pair the rules produce over the whole word lists
+// (names included), and every phoneme between pauses, one "a-b" per line in
+// byte order.
+int GravarDifones(Motor& motor, const std::string& saida, const std::vector<std::string>& listas) {
+  std::vector<std::string> palavras;
+  for (const auto& lista : listas) {
+    auto desta = pronuncia::LerPalavras(lista, pronuncia::Conjunto::kTodas, 1, true);
+    palavras.insert(palavras.end(), desta.begin(), desta.end());
+  }
+  Pares pares = Difones(motor, palavras);
   std::set<std::string> fonemas{"_"};
   for (const auto& [a, b] : pares) fonemas.insert(a), fonemas.insert(b);
   std::set<std::string> linhas;
@@ -169,7 +175,7 @@ int Uso() {
   std::cerr << "uso: pronuncia regras REGRAS.rgr PORTUG.exc LISTA [--ajuste] [--passo N] [--mostrar]\n"
                "     pronuncia motor PORTUG.nrl PORTUG.exc LISTA [--ajuste] [--passo N] [--mostrar]\n"
                "     pronuncia cobertura PORTUG.nrl PORTUG.exc LISTA [PORTUG.dfn]\n"
-               "     pronuncia difones PORTUG.nrl PORTUG.exc LISTA SAIDA.dfn\n";
+               "     pronuncia difones PORTUG.nrl PORTUG.exc SAIDA.dfn LISTA...\n";
   return 2;
 }
 
@@ -194,7 +200,7 @@ int main(int argc, char** argv) {
     Motor motor(argv[2], argv[3]);
     if (modo == "motor") return Medir(motor, argv[4], op, false);
     if (modo == "cobertura") return Cobertura(motor, argv[4], argc > 5 ? argv[5] : nullptr);
-    if (modo == "difones" && argc == 6) return GravarDifones(motor, argv[4], argv[5]);
+    if (modo == "difones" && argc >= 6) return GravarDifones(motor, argv[4], {argv + 5, argv + argc});
     return Uso();
   } catch (const std::exception& e) {
     std::cerr << "pronuncia: " << e.what() << "\n";
