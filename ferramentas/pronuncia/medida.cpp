@@ -421,6 +421,31 @@ void Comparacao::Relatar(std::ostream& s, size_t quantas, size_t exemplos) const
   }
 }
 
+size_t Medir(Espeak& espeak, const std::vector<std::string>& palavras, const Transcritor& nossa,
+             const std::vector<Comparacao*>& comparacoes, std::ostream* diferencas) {
+  size_t recusadas = 0;
+  std::string cp;
+  for (const auto& palavra : palavras) {
+    Transcricao ref;
+    if (!espeak.Transcrever(palavra, ref) || !ParaCp1252(palavra, cp)) {
+      ++recusadas;
+      continue;
+    }
+    Transcricao t = nossa(cp);
+    if (diferencas != nullptr && (t.fonemas != ref.fonemas || t.tonica != ref.tonica))
+      *diferencas << palavra << "\t" << Texto(t) << "\t" << Texto(ref) << "\n";
+    for (auto* c : comparacoes) c->Somar(palavra, t, ref);
+  }
+  return recusadas;
+}
+
+std::string Texto(const Transcricao& t) {
+  std::string s;
+  for (size_t i = 0; i < t.fonemas.size(); ++i)
+    s += (i ? " " : "") + std::string(static_cast<int>(i) == t.tonica ? ">" : "") + t.fonemas[i];
+  return s;
+}
+
 void SomarDifones(const Transcricao& t, std::set<std::pair<std::string, std::string>>& pares) {
   std::string antes = "_";
   for (const auto& f : t.fonemas) {

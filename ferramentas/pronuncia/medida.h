@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -104,6 +105,18 @@ class Comparacao {
   // (ours, espeak-ng's) with "-" for nothing: count and example words.
   std::map<std::pair<std::string, std::string>, std::pair<size_t, std::vector<std::string>>> trocas_;
 };
+
+// Our transcription of a word, from its Windows-1252 spelling.
+using Transcritor = std::function<Transcricao(const std::string& cp1252)>;
+
+// Sums every word (UTF-8) that espeak-ng reads as one into each comparison;
+// returns how many it did not. With diferencas, every word whose phonemes or
+// stress differ is written there: word, ours, espeak-ng's.
+size_t Medir(Espeak& espeak, const std::vector<std::string>& palavras, const Transcritor& nossa,
+             const std::vector<Comparacao*>& comparacoes, std::ostream* diferencas = nullptr);
+
+// The phonemes with ">" before the stressed one, separated by blanks.
+std::string Texto(const Transcricao& t);
 
 // The phoneme pairs a transcription holds, with "_" at the word edges.
 void SomarDifones(const Transcricao& t, std::set<std::pair<std::string, std::string>>& pares);

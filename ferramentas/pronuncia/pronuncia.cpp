@@ -6,6 +6,7 @@
 //   pronuncia motor PORTUG.nrl PORTUG.exc LISTA [opções]
 //   pronuncia cobertura PORTUG.nrl PORTUG.exc LISTA [PORTUG.dfn]
 //   pronuncia difones PORTUG.nrl PORTUG.exc SAIDA.dfn LISTA...
+//   pronuncia ver PORTUG.nrl PORTUG.exc TEXTO...
 //
 // LISTA is a UTF-8 word list (Debian's wbrazilian). The measures use the
 // held-out words, those whose FNV-1a hash is 0 modulo 10, which are never
@@ -16,8 +17,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,13 +37,6 @@ struct Opcoes {
   int passo = 1;
   bool mostrar = false;
 };
-
-std::string Texto(const Transcricao& t) {
-  std::string s;
-  for (size_t i = 0; i < t.fonemas.size(); ++i)
-    s += (i ? " " : "") + std::string(static_cast<int>(i) == t.tonica ? ">" : "") + t.fonemas[i];
-  return s;
-}
 
 // The diphone voice's rules and exceptions.
 class Regras {
@@ -64,8 +60,12 @@ class Motor {
     if (!portug_.LoadDictionaries(regras, excecoes)) throw std::runtime_error("nao li " + regras + " e " + excecoes);
   }
   ~Motor() { portug_.FreeRules(); }
-  Transcricao operator()(const std::string& cp1252) {
-    return pronuncia::DeListaDeFonemas(portug_.TranscribePhrase({"555|" + cp1252}));
+  Transcricao operator()(const std::string& cp1252) { return pronuncia::DeListaDeFonemas(Frase({cp1252})); }
+  // One pattern line per token.
+  engine::Lista Frase(const std::vector<std::string>& fichas) {
+    engine::Lista padroes;
+    for (const auto& f : fichas) padroes.push_back("555|" + f);
+    return portug_.TranscribePhrase(padroes);
   }
 
  private:
@@ -74,25 +74,11 @@ class Motor {
   engine::UttsPortug portug_;
 };
 
-template <class Transcritor>
-int Medir(Transcritor& nossa, const std::string& lista, const Opcoes& op, bool diphone) {
+int Medir(const pronuncia::Transcritor& nossa, const std::string& lista, const Opcoes& op, bool diphone) {
   pronuncia::Espeak espeak;
   pronuncia::Comparacao distintas({false, diphone}), fundidas({true, diphone});
-  std::string cp;
-  size_t recusadas = 0;
-  for (const auto& palavra : pronuncia::LerPalavras(lista, op.conjunto, op.passo)) {
-    Transcricao ref;
-    if (!espeak.Transcrever(palavra, ref)) {
-      ++recusadas;
-      continue;
-    }
-    pronuncia::ParaCp1252(palavra, cp);
-    Transcricao t = nossa(cp);
-    if (op.mostrar && (t.fonemas != ref.fonemas || t.tonica != ref.tonica))
-      std::cout << palavra << "\t" << Texto(t) << "\t" << Texto(ref) << "\n";
-    distintas.Somar(palavra, t, ref);
-    fundidas.Somar(palavra, t, ref);
-  }
+  size_t recusadas = pronuncia::Medir(espeak, pronuncia::LerPalavras(lista, op.conjunto, op.passo), nossa,
+                                      {&distintas, &fundidas}, op.mostrar ? &std::cout : nullptr);
   std::cout << "# e/o abertos e fechados distintos" << (diphone ? " (a central contado como a)" : "") << "\n";
   distintas.Relatar(std::cout, 20, 4);
   std::cout << "# e/o abertos e fechados fundidos\n";
@@ -171,18 +157,43 @@ int GravarDifones(Motor& motor, const std::string& saida, const std::vector<std:
   return 0;
 }
 
+// Each text (UTF-8, tokens separated by blanks) as the engine transcribes
+// it: a word's phoneme lines joined by blanks, the words by " / ".
+int Ver(Motor& motor, char** textos, int n) {
+  for (int i = 0; i < n; ++i) {
+    std::vector<std::string> fichas;
+    std::string cp, ficha;
+    if (!pronuncia::ParaCp1252(textos[i], cp)) return 1;
+    for (std::istringstream e(cp); e >> ficha;) fichas.push_back(ficha);
+    std::string linha, palavra;
+    for (const auto& l : motor.Frase(fichas)) {
+      if (!l.empty() && l[0] == ';') continue;
+      if (l.empty() || l == "__" || l[0] == '_') {
+        if (l.size() > 1 && l != "__") palavra = l;
+        if (!palavra.empty()) linha += (linha.empty() ? "" : " / ") + palavra;
+        palavra.clear();
+        continue;
+      }
+      palavra += (palavra.empty() ? "" : " ") + l;
+    }
+    std::cout << textos[i] << "\t" << linha << "\n";
+  }
+  return 0;
+}
+
 int Uso() {
   std::cerr << "uso: pronuncia regras REGRAS.rgr PORTUG.exc LISTA [--ajuste] [--passo N] [--mostrar]\n"
                "     pronuncia motor PORTUG.nrl PORTUG.exc LISTA [--ajuste] [--passo N] [--mostrar]\n"
                "     pronuncia cobertura PORTUG.nrl PORTUG.exc LISTA [PORTUG.dfn]\n"
-               "     pronuncia difones PORTUG.nrl PORTUG.exc SAIDA.dfn LISTA...\n";
+               "     pronuncia difones PORTUG.nrl PORTUG.exc SAIDA.dfn LISTA...\n"
+               "     pronuncia ver PORTUG.nrl PORTUG.exc TEXTO...\n";
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 5) return Uso();
+  if (argc < 5) return Uso();  // every mode takes at least three files or texts
   std::string modo = argv[1];
   Opcoes op;
   for (int i = 5; i < argc; ++i) {
@@ -190,15 +201,16 @@ int main(int argc, char** argv) {
     if (a == "--ajuste") op.conjunto = pronuncia::Conjunto::kAjuste;
     else if (a == "--mostrar") op.mostrar = true;
     else if (a == "--passo" && i + 1 < argc) op.passo = std::max(1, std::atoi(argv[++i]));
-    else if (modo != "cobertura" && modo != "difones") return Uso();
+    else if (modo == "regras" || modo == "motor") return Uso();
   }
   try {
     if (modo == "regras") {
       Regras regras(argv[2], argv[3]);
-      return Medir(regras, argv[4], op, true);
+      return Medir(std::ref(regras), argv[4], op, true);
     }
     Motor motor(argv[2], argv[3]);
-    if (modo == "motor") return Medir(motor, argv[4], op, false);
+    if (modo == "motor") return Medir(std::ref(motor), argv[4], op, false);
+    if (modo == "ver") return Ver(motor, argv + 4, argc - 4);
     if (modo == "cobertura") return Cobertura(motor, argv[4], argc > 5 ? argv[5] : nullptr);
     if (modo == "difones" && argc >= 6) return GravarDifones(motor, argv[4], {argv + 5, argv + argc});
     return Uso();
