@@ -236,15 +236,15 @@ bool MapearEspeak(std::string_view texto, Transcricao& t) {
     }
     if (nome == "_" || nome.find('_') != std::string::npos) return false;  // a pause: spelled or split
     const Linha* linha = Buscar(nome);
-    if (linha == nullptr) {
-      f.push_back("?" + nome);  // shows up among the disagreements
-      continue;
-    }
     if (nome == "N") {
       Nasalizar(t, f.size());
       continue;
     }
     if (tonica && t.tonica < 0) t.tonica = static_cast<int>(f.size());
+    if (linha == nullptr) {
+      f.push_back("?" + nome);  // shows up among the disagreements
+      continue;
+    }
     if (nome == "y" && !f.empty() && Vogal(f.back())) {  // after a vowel it is the glide: cães
       f.push_back("y");
       continue;
