@@ -185,22 +185,6 @@ TEST_F(ListaDoSistema, BothRuleSetsKeepTheirFiguresOnTheHeldOutWords) {
   EXPECT_GE(fundidas.Resultado().Identicas(), 96.5);
 }
 
-// The phonemes of a phoneme list as the golden file writes them.
-std::string Linha(const engine::Lista& lista) {
-  std::string linha, palavra;
-  for (const auto& l : lista) {
-    if (!l.empty() && l[0] == ';') continue;
-    if (l.empty() || l[0] == '_') {
-      if (l.size() > 1 && l != "__") palavra = l;
-      if (!palavra.empty()) linha += (linha.empty() ? "" : " / ") + palavra;
-      palavra.clear();
-      continue;
-    }
-    palavra += (palavra.empty() ? "" : " ") + l;
-  }
-  return linha;
-}
-
 TEST(RegrasDoMotorTest, GoldenWordsAndPhrasesReadAsCheckedByHand) {
   RegrasDoMotor motor;
   ASSERT_TRUE(motor.Carregou());
@@ -212,7 +196,7 @@ TEST(RegrasDoMotorTest, GoldenWordsAndPhrasesReadAsCheckedByHand) {
     const size_t tab = linha.find('\t');
     ASSERT_NE(tab, std::string::npos) << linha;
     const std::string texto = linha.substr(0, tab);
-    EXPECT_EQ(Linha(motor.Frase(texto)), linha.substr(tab + 1)) << texto;
+    EXPECT_EQ(pronuncia::LinhaDaFrase(motor.Frase(texto)), linha.substr(tab + 1)) << texto;
     (texto.find(' ') == std::string::npos ? palavras : frases)++;
   }
   EXPECT_GE(palavras, 150);

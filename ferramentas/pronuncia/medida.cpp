@@ -340,6 +340,21 @@ Transcricao DeListaDeFonemas(const std::vector<std::string>& lista) {
   return t;
 }
 
+std::string LinhaDaFrase(const std::vector<std::string>& lista) {
+  std::string linha, palavra;
+  for (const auto& l : lista) {
+    if (!l.empty() && l[0] == ';') continue;
+    if (l.empty() || l[0] == '_') {  // a word's end, a pause or the last "__"
+      if (l.size() > 1 && l != "__") palavra = l;
+      if (!palavra.empty()) linha += (linha.empty() ? "" : " / ") + palavra;
+      palavra.clear();
+      continue;
+    }
+    palavra += (palavra.empty() ? "" : " ") + l;
+  }
+  return linha;
+}
+
 namespace {
 
 // The syllable of the stressed phoneme: how many vowels come before it (a

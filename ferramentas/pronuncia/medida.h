@@ -67,6 +67,10 @@ Transcricao DeCadeiaFonetica(std::string_view cadeia);
 // per phoneme with its optional ">" and "\xA8" marks, empty line, "__").
 Transcricao DeListaDeFonemas(const std::vector<std::string>& lista);
 
+// A phrase's phoneme list on one line: each word's phonemes (with their
+// marks) separated by blanks, the words and pauses ("_," "_?") by " / ".
+std::string LinhaDaFrase(const std::vector<std::string>& lista);
+
 // Vowel phonemes (glides excluded): they count the syllables.
 bool Vogal(std::string_view fonema);
 

@@ -165,18 +165,7 @@ int Ver(Motor& motor, char** textos, int n) {
     std::string cp, ficha;
     if (!pronuncia::ParaCp1252(textos[i], cp)) return 1;
     for (std::istringstream e(cp); e >> ficha;) fichas.push_back(ficha);
-    std::string linha, palavra;
-    for (const auto& l : motor.Frase(fichas)) {
-      if (!l.empty() && l[0] == ';') continue;
-      if (l.empty() || l == "__" || l[0] == '_') {
-        if (l.size() > 1 && l != "__") palavra = l;
-        if (!palavra.empty()) linha += (linha.empty() ? "" : " / ") + palavra;
-        palavra.clear();
-        continue;
-      }
-      palavra += (palavra.empty() ? "" : " ") + l;
-    }
-    std::cout << textos[i] << "\t" << linha << "\n";
+    std::cout << textos[i] << "\t" << pronuncia::LinhaDaFrase(motor.Frase(fichas)) << "\n";
   }
   return 0;
 }
