@@ -454,12 +454,8 @@ TEST_F(RegrasPortugues, GameWordsAreReadInThePhonemeAlphabet) {
     EXPECT_EQ(saida.find_first_not_of(alfabeto), std::string::npos) << palavra << " " << saida;
     EXPECT_EQ(saida.find('_'), std::string::npos) << palavra << " " << saida;
     EXPECT_EQ(std::count(saida.begin(), saida.end(), '['), 1) << palavra;
-    const auto vogais = std::count_if(palavra.begin(), palavra.end(), [](char c) {
-      return std::string_view("AEIOU").find(c) != std::string_view::npos;
-    });
-    if (vogais >= 2) {
-      EXPECT_NE(saida.find_first_of("AEIOU"), std::string::npos) << palavra << " has no stress";
-    }
+    // Each word is said alone at the end of a round, one-vowel words too.
+    EXPECT_NE(saida.find_first_of("AEIOU"), std::string::npos) << palavra << " has no stress";
     ++n;
   }
   EXPECT_GE(n, 320);
