@@ -34,12 +34,12 @@ inline std::vector<short> Falar(const std::vector<std::string>& linhas) {
   return r;
 }
 
-// The pitch (Hz) of the 40 ms around sample `centro`, from the strongest
-// normalised autocorrelation between 50 and 500 Hz (the first lag within 5%
+// The pitch (Hz) of the 30 ms around sample `centro`, from the strongest
+// normalised autocorrelation between 50 and 500 Hz (the first lag within 15%
 // of the best, so that twice the period is not taken), refined between lags
 // by a parabola; 0 when the frame is not periodic.
 inline double AlturaEm(const std::vector<short>& x, size_t centro) {
-  const size_t n = 640, maxLag = 320, minLag = 32;
+  const size_t n = 480, maxLag = 320, minLag = 32;
   if (centro < n / 2 || centro + n / 2 + maxLag + 1 >= x.size()) return 0;
   const size_t de = centro - n / 2;
   auto r = [&](size_t lag) {
@@ -57,7 +57,7 @@ inline double AlturaEm(const std::vector<short>& x, size_t centro) {
   for (size_t lag = minLag; lag <= maxLag; ++lag) melhor = std::max(melhor, c[lag]);
   if (melhor < 0.7) return 0;
   for (size_t lag = minLag; lag <= maxLag; ++lag) {
-    if (c[lag] >= 0.95 * melhor && c[lag] >= c[lag - 1] && c[lag] >= c[lag + 1]) {
+    if (c[lag] >= 0.85 * melhor && c[lag] >= c[lag - 1] && c[lag] >= c[lag + 1]) {
       const double a = c[lag - 1], b = c[lag], d = c[lag + 1];
       const double den = a - 2 * b + d;
       return 16000.0 / (double(lag) + (den != 0 ? 0.5 * (a - d) / den : 0));

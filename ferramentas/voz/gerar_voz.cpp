@@ -2,15 +2,15 @@
 // engine's diphone list.
 //
 // Every ordered pair of our phonemes (the pause included, on either side,
-// and a pause after a pause) is a diphone. Each is spoken by espeak-ng's Brazilian Portuguese voice from
-// phoneme input, in a carrier made of the pair between neutral neighbours,
-// at one flat pitch with the reproducible variant; the samples are brought
-// to 16 kHz, pitch marks are laid on the glottal grid (the flat pitch's
-// period, its phase fitted to the waveform of each voiced stretch, every
-// mark moved to the nearest peak), and the diphone is cut from the centre
-// of its first phoneme to the centre of its second, centres refined on the
-// signal: a voiced centre moves to its nearest mark, a stop's centre is the
-// end of its closure.
+// and a pause after a pause) is a diphone. Each is spoken by espeak-ng's
+// Brazilian Portuguese voice from phoneme input, in a carrier made of the
+// pair between neutral neighbours, at one flat pitch with the reproducible
+// variant; the samples are brought to 16 kHz, pitch marks are laid on the
+// glottal grid (the flat pitch's period, its phase fitted to the waveform of
+// each voiced stretch), and the diphone is cut from the centre of its first
+// phoneme to the centre of its second, centres refined on the signal: a
+// voiced centre moves to its nearest mark, a stop's centre is the end of its
+// closure.
 //
 //   gerar_voz DIR_SAIDA
 //       writes DIR_SAIDA/mirvoz (the voice) and DIR_SAIDA/portug.dfn (one
@@ -205,20 +205,16 @@ struct Marcas {
 
 // The glottal grid over the whole utterance: marks one period apart
 // everywhere, the grid's phase taken again in each voiced stretch from its
-// waveform (the phase whose marks sum the highest samples), and each voiced
-// mark moved to the highest sample within a few samples of it.
+// waveform (the phase whose marks sum the highest samples). espeak-ng's
+// flat pitch is exactly periodic, so the marks stay on the grid: moving
+// each to its own peak only adds jitter to the output's periods.
 Marcas Grade(const std::vector<float>& x, const std::vector<Trecho>& vozeados, double periodo) {
   Marcas m;
   double proxima = 0;
   auto lancar = [&](double ate, bool vozeada) {
     for (; proxima < ate; proxima += periodo) {
-      size_t p = size_t(std::lround(proxima));
+      const size_t p = size_t(std::lround(proxima));
       if (p >= x.size()) return;
-      if (vozeada) {
-        const size_t de = p >= 3 ? p - 3 : 0, ate3 = std::min(x.size() - 1, p + 3);
-        for (size_t k = de; k <= ate3; ++k)
-          if (x[k] > x[p]) p = k;
-      }
       if (!m.posicoes.empty() && p <= m.posicoes.back()) continue;
       m.posicoes.push_back(uint32_t(p));
       m.vozeadas.push_back(vozeada);
