@@ -149,6 +149,13 @@ TEST_F(Mbrola, LinesMayArriveInPiecesAndTheLastNeedsNoEnd) {
   EXPECT_EQ(flush_MBR(), 1);
   EXPECT_EQ(apoio::LerTudo().size(), 2400u);
 
+  // A line of exactly the limit is taken, its CR LF aside.
+  std::string cheia = "a 100";
+  cheia.resize(1024, ' ');
+  EXPECT_EQ(Escrever(cheia + "\r\n"), 1);
+  flush_MBR();
+  EXPECT_EQ(apoio::LerTudo().size(), 1600u);
+
   // A line that grows past the limit in pieces is refused at its end; the
   // line after it is spoken.
   for (int i = 0; i < 40; ++i) Escrever("a 100 50 120 50 120 50 120");

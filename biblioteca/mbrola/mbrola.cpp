@@ -125,6 +125,7 @@ int Abrir(const char* caminho, const char* renomear, const char* clonar) {
 // One whole line: true when it was taken.
 bool Tomar(std::string_view texto) {
   Estado& e = E();
+  if (!texto.empty() && texto.back() == '\r') texto.remove_suffix(1);
   const Linha l = LerLinha(texto);
   switch (l.tipo) {
     case Linha::Tipo::Vazia:

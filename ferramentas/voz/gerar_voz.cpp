@@ -95,6 +95,11 @@ const espeak_br::Ajustes kVoz = {.variante = "mirvoz",
                                  .entonacao = 0,
                                  .eventosDeFonema = true};
 
+// espeak-ng's level raised by 2 dB: phrases of the engine, pauses and all,
+// then sound nearly as loud as the game's recordings, whose voice is the same
+// but whose texts have fewer pauses; a diphone that would clip stops the run.
+constexpr double kGanho = 1.25;
+
 constexpr size_t kPausa = kTaxa / 10;         // silence around a carrier with a pause
 constexpr size_t kFechamento = kTaxa * 40 / 1000;  // longest closure before a stop's burst
 constexpr size_t kDescida = kTaxa * 10 / 1000;     // fade into a pause
@@ -314,8 +319,11 @@ fmt::Difone Difone(espeak_br::Voz& voz, size_t ia, size_t ib, double periodo) {
   const size_t margem = size_t(2 * periodo);
   const size_t de = inicio >= margem ? inicio - margem : 0;
   const size_t ate = std::min(x.size(), fim + margem + 1);
-  for (size_t i = de; i < ate; ++i)
-    d.amostras.push_back(int16_t(std::clamp<long>(std::lround(x[i] * 32767.0), -32767, 32767)));
+  for (size_t i = de; i < ate; ++i) {
+    const double y = x[i] * kGanho * 32767.0;
+    if (std::fabs(y) > 32767) throw std::runtime_error("o difone " + std::string(a.nosso) + "-" + std::string(b.nosso) + " satura");
+    d.amostras.push_back(int16_t(std::lround(y)));
+  }
   for (size_t k = 0; k < marcas.posicoes.size(); ++k)
     if (marcas.posicoes[k] >= de && marcas.posicoes[k] < ate)
       d.marcas.push_back({uint32_t(marcas.posicoes[k] - de), bool(marcas.vozeadas[k])});
