@@ -8,5 +8,5 @@ target_compile_definitions(pronuncia_test PRIVATE
   MIRTALAN_TESTES_DADOS="${CMAKE_CURRENT_LIST_DIR}/dados"
   MIRTALAN_DICIONARIO="${MIRTALAN_DICIONARIO}"
   MIRTALAN_DFN="${PROJECT_BINARY_DIR}/dados/motor/portug.dfn")
-add_dependencies(pronuncia_test motor_difones)
+add_dependencies(pronuncia_test voz_motor)
 gtest_discover_tests(pronuncia_test DISCOVERY_TIMEOUT 30)

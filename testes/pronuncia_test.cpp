@@ -219,10 +219,10 @@ TEST(RegrasDoMotorTest, GameWordsAreStressedAndUseOnlyTheInventory) {
   EXPECT_GE(n, 320);
 }
 
-// The generated diphone list: sorted, each pair once, every phoneme between
+// The voice's diphone list: sorted, each pair once, every phoneme between
 // pauses, only phonemes of the inventory, and every pair the rules give for
 // the game's words, inside a word and from one word to the next.
-TEST(RegrasDoMotorTest, GeneratedDiphoneListHoldsEveryPairOfTheGameWords) {
+TEST(RegrasDoMotorTest, VoiceHoldsEveryPairOfTheGameWords) {
   std::ifstream f(MIRTALAN_DFN);
   ASSERT_TRUE(f) << MIRTALAN_DFN;
   std::vector<std::string> linhas;

@@ -112,15 +112,15 @@ std::string Voz::Fonemas(const std::string& texto) {
   return saida;
 }
 
-std::vector<float> Reamostrar(const std::vector<float>& entrada, int taxaEntrada) {
-  if (taxaEntrada == kTaxa) return entrada;
+std::vector<float> Reamostrar(const std::vector<float>& entrada, int taxaEntrada, int taxaSaida) {
+  if (taxaEntrada == taxaSaida) return entrada;
   // Room for every output sample: the exact ratio, and a margin for soxr's
   // rounding (it writes no more than it is given room for).
-  std::vector<float> saida(entrada.size() * kTaxa / static_cast<size_t>(taxaEntrada) + 64);
+  std::vector<float> saida(entrada.size() * static_cast<size_t>(taxaSaida) / static_cast<size_t>(taxaEntrada) + 64);
   size_t usados = 0, gerados = 0;
   soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
   soxr_quality_spec_t qualidade = soxr_quality_spec(SOXR_HQ, 0);
-  soxr_error_t erro = soxr_oneshot(taxaEntrada, kTaxa, 1, entrada.data(), entrada.size(), &usados,
+  soxr_error_t erro = soxr_oneshot(taxaEntrada, taxaSaida, 1, entrada.data(), entrada.size(), &usados,
                                    saida.data(), saida.size(), &gerados, &io, &qualidade, nullptr);
   if (erro != nullptr) throw std::runtime_error(std::string("soxr: ") + erro);
   saida.resize(gerados);

@@ -87,8 +87,9 @@ class Voz {
   int taxa_ = 0;
 };
 
-// The samples brought from taxaEntrada to kTaxa.
-std::vector<float> Reamostrar(const std::vector<float>& entrada, int taxaEntrada);
+// The samples brought from taxaEntrada to taxaSaida (the game's rate unless
+// told otherwise).
+std::vector<float> Reamostrar(const std::vector<float>& entrada, int taxaEntrada, int taxaSaida = kTaxa);
 
 // A float sample as a step of the 8-bit scale, 0 at the centre.
 inline long Degrau(float x) { return std::lround(x * 127.0); }
