@@ -15,7 +15,7 @@ namespace frontend {
 
 struct Modulos {
   explicit Modulos(plataforma::Plataforma& plataforma)
-      : console(plataforma), wave(console), fala(console, configuracao, wave, regras, despachante) {}
+      : console(plataforma), wave(console), despachante(console, wave), fala(console, configuracao, wave, regras, despachante) {}
 
   console::Console console;
   wave::WavePlayer wave;
