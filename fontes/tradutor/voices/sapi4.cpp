@@ -86,8 +86,8 @@ void Sapi4::Sapi4Speak(std::string_view texto) {
   if (texto.empty()) return;
   const bool digito = texto.size() == 1 && texto[0] >= '0' && texto[0] <= '9';
   if (!central_ || (wave_.StopOnKey && console_.KeyWaiting())) return;
-  // Longer texts are cut to the buffer, keeping room for ".", then the zero.
-  size_t n = std::min(texto.size(), kTamanhoTexto - 2);
+  // Longer texts are cut to the buffer, keeping room for the zero.
+  size_t n = std::min(texto.size(), kTamanhoTexto - 1);
   std::memcpy(buffer_.data(), texto.data(), n);
   if (digito) buffer_[n++] = '.';
   buffer_[n] = '\0';
