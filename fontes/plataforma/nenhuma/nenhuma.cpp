@@ -222,6 +222,8 @@ class AudioCapturado : public SaidaAudio {
     size_t inicio = size_t(b.inicio * 11025 / 1000000);
     size_t ouvidos = size_t((b.fim - b.inicio) * 11025 / 1000000);
     if (!b.cortado) ouvidos = size_t(uint64_t(quadros) * 11025 / f.taxa);
+    // A piece cut before it began leaves nothing, not even silence.
+    if (ouvidos == 0) return;
     if (linhaDoTempo_.size() < inicio + ouvidos) linhaDoTempo_.resize(inicio + ouvidos, 128);
     for (size_t k = 0; k < ouvidos; ++k) {
       size_t q = size_t(uint64_t(k) * f.taxa / 11025);
