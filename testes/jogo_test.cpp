@@ -495,3 +495,25 @@ TEST_P(VozDoSistemaTest, AKeyDuringTheWordSilencesItAndIsReadByTheGame) {
 INSTANTIATE_TEST_SUITE_P(Espeak, VozDoSistemaTest, testing::Values(54, 4));
 
 }  // namespace
+
+namespace {
+
+// A speech service that cannot be reached leaves the word to the diphone
+// voice, and the reason in the log.
+TEST_F(JogoTest, WithoutTheSpeechServiceTheDiphoneVoiceSaysTheWord) {
+  apoio::Variavel endereco{"SPEECHD_ADDRESS", "unix_socket:/nonexistent/fala.sock"};
+  apoio::EscreverArquivo(dir / "TALVEN.INI", "[MIRTALAN]\nDIRMIRTALAN=" MIRTALAN_DADOS "/jogo\nARQPALAVRAS=" +
+                                                 (dir / "mirtalan.pal").string() +
+                                                 "\n[TRADUTOR]\nSAPI=S\n[SERVFALA]\nTIPOSAPI=5\n" +
+                                                 apoio::LerArquivo(MIRTALAN_DADOS "/TALVEN.INI"));
+  Palavras("SOL\nSOL\n");
+  Partida p = Jogar("sol");
+  std::vector<std::string> e = p.Eventos();
+  EXPECT_THAT(e, Contains(testing::StartsWith("voz-falha 5 speech-dispatcher: ")));
+  EXPECT_THAT(e, Not(Contains(testing::StartsWith("voz-texto"))));
+  size_t fala = Achar(e, "SpeakText SOL");
+  ASSERT_LT(fala, e.size());
+  EXPECT_THAT(e.at(fala + 1), testing::StartsWith("som imagem "));
+}
+
+}  // namespace

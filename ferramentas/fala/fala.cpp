@@ -10,6 +10,7 @@
 #include "plataforma/arquivos.h"
 #include "plataforma/ini.h"
 #include "plataforma/texto1252.h"
+#include "plataforma/vozes.h"
 #include "tradutor/frontend/modulos.h"
 
 namespace {
@@ -19,7 +20,8 @@ constexpr const char* kUso =
     "       fala --numero N         o numero por extenso\n"
     "       fala --sons TEXTO       o que a voz toca, uma linha por som\n"
     "       fala --difones FONETICO as pecas que o sintetizador junta\n"
-    "       fala --wav SAIDA.wav TEXTO  o que se ouviria, num arquivo\n";
+    "       fala --wav SAIDA.wav TEXTO  o que se ouviria, num arquivo\n"
+    "       fala --vozes            as vozes do sistema de cada TIPOSAPI, pelo numero de VOZ\n";
 
 std::string ParaTerminal(std::string_view s) {
   std::string r;
@@ -70,6 +72,30 @@ int Executar(const std::string& modo, const std::vector<std::string>& args) {
   return 0;
 }
 
+// The system voices of each kind, numbered as [SERVFALA] VOZ selects them.
+int Vozes() {
+  auto plataforma = plataforma::CriarPlataformaNenhuma();
+  if (!plataforma) return 1;
+  for (int tipo : {5, 54, 4}) {
+    std::cout << "TIPOSAPI=" << tipo << ": " << (tipo == 5 ? "speech-dispatcher" : "espeak-ng")
+              << (tipo == 4 ? ", modos do motor" : "") << "\n";
+    auto servico = plataforma::CriarServicoVozes(voices::NomeDoServico(tipo), *plataforma);
+    std::vector<std::string> nomes;
+    std::string porque;
+    if (tipo == 4) {
+      auto enumerador = servico->CriarEnumerador(porque);
+      plataforma::ModoMotor modo;
+      if (enumerador)
+        for (enumerador->Reset(); enumerador->Next(modo) > 0;) nomes.push_back(modo.nome);
+    } else if (auto voz = servico->CriarVoz(porque)) {
+      nomes = voz->GetVoices();
+    }
+    if (nomes.empty()) std::cout << "  indisponivel: " << (porque.empty() ? "nenhuma voz" : porque) << "\n";
+    for (size_t i = 0; i < nomes.size(); ++i) std::cout << "  VOZ=" << i + 1 << " " << nomes[i] << "\n";
+  }
+  return 0;
+}
+
 }  // namespace
 
 // The rules alone, from the diphone directory, so they can be written and
@@ -90,6 +116,7 @@ int Fonetica(const std::string& texto) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   std::string modo = args.size() > 1 ? args[1] : "";
+  if (modo == "--vozes" && args.size() == 2) return Vozes();
   size_t minimo = modo == "--wav" ? 4 : 3;
   bool conhecido = modo == "--fonetica" || modo == "--numero" || modo == "--sons" || modo == "--difones" ||
                    modo == "--wav";
