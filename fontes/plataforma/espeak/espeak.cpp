@@ -207,9 +207,12 @@ class VozEspeak : public VozSistema {
     if (rate < -10 || rate > 10) return false;
     return espeak_SetParameter(espeakRATE, int(std::lround(175 * std::pow(2.0, rate / 10.0))), 0) == EE_OK;
   }
+  // Blanks alone would only queue silence behind a purge, and keep the
+  // stream busy after a key; they are not synthesized.
   bool Speak(std::string_view texto, bool purge) override {
     if (purge) sintetizador_.Cancelar();
-    sintetizador_.Falar(std::string(texto));
+    if (std::any_of(texto.begin(), texto.end(), [](char c) { return uint8_t(c) > ' '; }))
+      sintetizador_.Falar(std::string(texto));
     return true;
   }
   // Synthesis runs in real time; what is still to be heard plays on the
