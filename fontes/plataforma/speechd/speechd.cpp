@@ -65,6 +65,8 @@ class VozSpeechd : public VozSistema {
 
   bool Speak(std::string_view texto, bool purge) override {
     if (purge) Cancelar();
+    // The service may say nothing at all of blanks, and never end them.
+    if (std::none_of(texto.begin(), texto.end(), [](char c) { return uint8_t(c) > ' '; })) return true;
     std::string utf8;
     for (char c : texto) utf8 += Cp1252ParaUtf8(uint8_t(c));
     int id = spd_say(conexao_, SPD_TEXT, utf8.c_str());
