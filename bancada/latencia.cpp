@@ -4,7 +4,9 @@
 // the time runs until the audio device takes its first buffer without
 // samples of the sound. Also timed: converting one block to the device
 // format, which is done when the block is queued and so delays a key that
-// comes meanwhile.
+// comes meanwhile. The system voices on espeak-ng (kinds 54 and 4) are timed
+// the same way, from the key to the device's first buffer without their
+// samples.
 //
 // It needs an X display (without DISPLAY it starts Xvfb) and uses SDL's
 // "disk" audio driver writing to /dev/null unless SDL_AUDIODRIVER says otherwise.
@@ -24,6 +26,7 @@
 #include "bancada/x11.h"
 #include "console/console.h"
 #include "plataforma/janela/sdl.h"
+#include "tradutor/voices/despachante.h"
 #include "tradutor/wave/wave.h"
 
 namespace {
@@ -122,6 +125,62 @@ void CortarSom(benchmark::State& state, const std::string& arquivo, bool peloX) 
   }
 }
 
+constexpr const char* kFrase =
+    "Uma frase comprida, que leva muitos segundos para ser dita por inteiro, mesmo depressa; "
+    "a tecla a corta bem antes do fim, como corta a voz do jogo.";
+
+// The front end's wait for a system voice: busy tests until it ends or a key
+// waits, which stops it.
+void EsperarVoz(voices::Despachante& d) {
+  while (d.BackendBusy(0)) {
+    if (mundo->console->KeyWaiting()) {
+      d.BackendStop();
+      return;
+    }
+    mundo->console->WaitMessage();
+  }
+}
+
+// Kinds 54 and 4: a key pressed 20 ms (plus the iteration's offset) after the
+// voice's samples began to reach the device.
+void CortarVoz(benchmark::State& state, int tipo) {
+  voices::Despachante d(*mundo->console, *mundo->wave);
+  if (!d.BackendInit(1, 0, 0, tipo, "")) {
+    state.SkipWithError("a voz nao iniciou");
+    return;
+  }
+  static int passo = 0;
+  for (auto _ : state) {
+    const int64_t inicio = AgoraNs(), deslocamento = int64_t(passo++ % 20) * 500'000;
+    std::atomic<int64_t> tecla{0};
+    std::thread dedo([&] {
+      using plataforma::sdl::LerMarcasDosBlocos;
+      const auto limite = bancada::Relogio::now() + 5s;
+      while (LerMarcasDosBlocos().ultimoComBlocos < inicio && bancada::Relogio::now() < limite)
+        std::this_thread::sleep_for(1ms);
+      const int64_t alvo = LerMarcasDosBlocos().ultimoComBlocos + 20'000'000 + deslocamento;
+      std::this_thread::sleep_until(bancada::Relogio::time_point(std::chrono::nanoseconds(alvo)));
+      tecla = AgoraNs();
+      Apertar(false);
+    });
+    d.BackendSpeak(kFrase);
+    EsperarVoz(d);
+    dedo.join();
+    plataforma::sdl::MarcasDosBlocos marcas;
+    for (auto limite = bancada::Relogio::now() + 2s;
+         (marcas = plataforma::sdl::LerMarcasDosBlocos()).primeiroSemBlocos <= tecla &&
+         bancada::Relogio::now() < limite;)
+      std::this_thread::sleep_for(100us);
+    if (marcas.primeiroSemBlocos <= tecla) {
+      state.SkipWithError("o dispositivo continuou recebendo a voz depois da tecla");
+      break;
+    }
+    state.SetIterationTime(double(marcas.primeiroSemBlocos - tecla) / 1e9);
+    while (mundo->console->KeyWaiting()) mundo->console->NextKey();
+  }
+  d.BackendFinish();
+}
+
 // Queueing one full block of the player: the conversion to the device format.
 void ConverterBloco(benchmark::State& state) {
   plataforma::SaidaAudio& audio = mundo->plataforma->audio();
@@ -211,6 +270,15 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark(c.nome, [c](benchmark::State& s) { CortarSom(s, c.arquivo, c.peloX); })
           ->Iterations(1)
           ->Repetitions(40)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond)
+          ->ComputeStatistics("max", Maximo)
+          ->ReportAggregatesOnly(true);
+    for (int tipo : {54, 4})
+      benchmark::RegisterBenchmark(("CortarVoz/" + std::to_string(tipo)).c_str(),
+                                   [tipo](benchmark::State& s) { CortarVoz(s, tipo); })
+          ->Iterations(1)
+          ->Repetitions(20)
           ->UseManualTime()
           ->Unit(benchmark::kMillisecond)
           ->ComputeStatistics("max", Maximo)

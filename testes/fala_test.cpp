@@ -144,3 +144,32 @@ TEST_F(FalaMotorTest, FailuresShowTheMessagesAndTheEngineError) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lines of one kind's section of `fala --vozes`.
+std::vector<std::string> Secao(const std::vector<std::string>& linhas, const std::string& cabecalho) {
+  std::vector<std::string> r;
+  auto i = std::find(linhas.begin(), linhas.end(), cabecalho);
+  for (++i; i < linhas.end() && i->rfind("  ", 0) == 0; ++i) r.push_back(*i);
+  return r;
+}
+
+TEST(FalaTest, ListsTheSystemVoicesOfEachKindByTheirNumber) {
+  // No speech service at this address, and none is started for it.
+  apoio::Variavel endereco{"SPEECHD_ADDRESS", "unix_socket:/nonexistent/fala.sock"};
+  Saida s = Rodar("--vozes");
+  EXPECT_EQ(s.codigo, 0);
+  std::vector<std::string> linhas = apoio::Linhas(s.texto);
+  std::vector<std::string> servico = Secao(linhas, "TIPOSAPI=5: speech-dispatcher");
+  ASSERT_EQ(servico.size(), 1u);
+  EXPECT_THAT(servico[0], testing::StartsWith("  indisponivel: speech-dispatcher: "));
+  std::vector<std::string> vozes = Secao(linhas, "TIPOSAPI=54: espeak-ng");
+  ASSERT_GT(vozes.size(), 10u);
+  EXPECT_EQ(vozes[0], "  VOZ=1 Portuguese (Brazil)");
+  for (size_t i = 0; i < vozes.size(); ++i) EXPECT_THAT(vozes[i], testing::StartsWith("  VOZ=" + std::to_string(i + 1) + " "));
+  // The engine's modes are the same voices in the same order.
+  EXPECT_EQ(Secao(linhas, "TIPOSAPI=4: espeak-ng, modos do motor"), vozes);
+}
+
+}  // namespace

@@ -29,7 +29,9 @@ class FrontEndTest : public testing::Test {
     plataforma::diario::Abrir(&plataforma->relogio());
     console = std::make_unique<console::Console>(*plataforma);
     wave = std::make_unique<wave::WavePlayer>(*console);
-    fala = std::make_unique<frontend::FrontEnd>(*console, configuracao, *wave, regras, despachante);
+    // No system voice is there: a back-end asked for does not start.
+    despachante = std::make_unique<voices::Despachante>(*console, *wave, [](int) { return nullptr; });
+    fala = std::make_unique<frontend::FrontEnd>(*console, configuracao, *wave, regras, *despachante);
     // Consecutive images count as one piece: how a number or a word is cut
     // into images depends on the recordings.
     fala->observador = [this](std::string_view tipo, std::string_view valor) {
@@ -39,6 +41,7 @@ class FrontEndTest : public testing::Test {
   }
   void TearDown() override {
     fala.reset();
+    despachante.reset();
     wave.reset();
     console.reset();
     plataforma.reset();
@@ -76,10 +79,10 @@ class FrontEndTest : public testing::Test {
   apoio::Variavel tela{"TALVEN_TELA_FINAL", (dir / "tela").string()};
   frontend::Configuracao configuracao{dir.caminho().string()};
   diphone::RegrasLts regras;
-  voices::Despachante despachante;
   std::unique_ptr<plataforma::Plataforma> plataforma;
   std::unique_ptr<console::Console> console;
   std::unique_ptr<wave::WavePlayer> wave;
+  std::unique_ptr<voices::Despachante> despachante;
   std::unique_ptr<frontend::FrontEnd> fala;
   std::vector<std::string> sons;
 };
@@ -164,7 +167,7 @@ TEST_F(FrontEndTest, VoiceBackEndsAreAskedForOnlyWhenConfigured) {
     Iniciar(c.ini);
     fala->SpeechStart(0, "");
     EXPECT_EQ(Diario("BackendInit"), c.pedidos) << c.ini;
-    // No back-end starts yet: free text is still spoken by the own pipeline.
+    // The back-end did not start: free text is spoken by the own pipeline.
     fala->SpeakText("sol");
     EXPECT_THAT(sons, ElementsAre("imagem"));
     TearDown();

@@ -426,7 +426,8 @@ class BlocosSdlTest : public ComTelaX {
 
   // The MM_WOM_DONE messages that arrive until `quantos` have come or `prazo` passes.
   std::vector<Devolvido> Esperar(size_t quantos, std::chrono::milliseconds prazo,
-                                 Relogio::time_point desde = Relogio::now()) {
+                                 Relogio::time_point desde = Relogio::now(),
+                                 uint32_t codigo = plataforma::MM_WOM_DONE) {
     std::vector<Devolvido> r;
     for (auto limite = Relogio::now() + prazo; r.size() < quantos && Relogio::now() < limite;) {
       plataforma::Mensagem m;
@@ -434,7 +435,7 @@ class BlocosSdlTest : public ComTelaX {
         std::this_thread::sleep_for(2ms);
         continue;
       }
-      if (m.codigo == plataforma::MM_WOM_DONE)
+      if (m.codigo == codigo)
         r.push_back({m.lparam, std::chrono::duration_cast<std::chrono::milliseconds>(Relogio::now() - desde)});
     }
     return r;
@@ -532,6 +533,46 @@ TEST_F(BlocosSdlTest, CloseDropsTheQueueWithoutHandingItBackAndTheVoiceOpensAgai
   for (size_t i = 0; i < bloco.size(); i += 2) bloco[i + 1] = 0x40;  // +16384
   ASSERT_TRUE(audio().EscreverBloco(bloco.data(), bloco.size(), 33));
   EXPECT_EQ(Ids(Esperar(1, 5s)), (std::vector<uintptr_t>{33}));
+}
+
+// The stream voice of the system voices, written from a thread of its own,
+// mixes with the blocks and is handed back with its own message.
+TEST_F(BlocosSdlTest, StreamPlaysBesideTheBlocksAndResetSilencesIt) {
+  ASSERT_EQ(audio().AbrirFluxo({22050, 16, 1}), 0);
+  ASSERT_EQ(audio().AbrirBlocos({11025, 8, 1}), 0);
+  std::vector<uint8_t> peca(4410 * 2);  // 200 ms at +8192
+  for (size_t i = 0; i < peca.size(); i += 2) peca[i + 1] = 0x20;
+  const auto inicio = Relogio::now();
+  std::thread escritor([&] {
+    for (uintptr_t id : {1, 2, 3}) audio().EscreverFluxo(peca.data(), peca.size(), id);
+  });
+  escritor.join();
+  ASSERT_TRUE(audio().EscreverBloco(Nivel(2205, 160).data(), 2205, 50));  // 200 ms at +8192
+  EXPECT_TRUE(audio().FluxoTocando());
+  const std::vector<Devolvido> pecas = Esperar(3, 10s, inicio, plataforma::WM_FLUXO_FEITO);
+  ASSERT_EQ(Ids(pecas), (std::vector<uintptr_t>{1, 2, 3}));
+  EXPECT_GE(pecas[2].quando, 450ms);
+  EXPECT_FALSE(audio().FluxoTocando());
+
+  // While both played, their levels added up; then the stream went on alone.
+  const std::vector<int16_t> s = Saida();
+  const auto primeiro = std::find_if(s.begin(), s.end(), [](int16_t v) { return v > 6000; });
+  ASSERT_LT(primeiro + 4410 + 2205, s.end());
+  EXPECT_GT(primeiro[2205], 15000);
+  EXPECT_NEAR(primeiro[4410 + 2205], 8192, 200);
+
+  // A reset hands back what is queued before it returns and silences the voice.
+  std::vector<uint8_t> longa(44100 * 2);
+  for (size_t i = 0; i < longa.size(); i += 2) longa[i + 1] = 0x20;
+  audio().EscreverFluxo(longa.data(), longa.size(), 9);
+  std::this_thread::sleep_for(100ms);
+  audio().ReiniciarFluxo();
+  EXPECT_FALSE(audio().FluxoTocando());
+  EXPECT_EQ(Ids(Esperar(2, 300ms, Relogio::now(), plataforma::WM_FLUXO_FEITO)), (std::vector<uintptr_t>{9}));
+  std::this_thread::sleep_for(200ms);
+  const std::vector<int16_t> depois = Saida();
+  ASSERT_GT(depois.size(), 2205u);
+  EXPECT_TRUE(std::all_of(depois.end() - 2205, depois.end(), [](int16_t v) { return v == 0; }));
 }
 
 TEST_F(BlocosSdlTest, AFormatTheDeviceCannotTakeIsRefused) {

@@ -408,3 +408,112 @@ TEST_P(FinalTest, TheWordIsSpokenAtTheEnd) {
 INSTANTIATE_TEST_SUITE_P(Finais, FinalTest, testing::Values("sol", "<Esc>", "abcdefgh"));
 
 }  // namespace
+
+namespace {
+
+// Games whose word is spoken by a system voice on the espeak-ng library
+// (kind 54: the asynchronous voice; kind 4: the engine with its notices),
+// heard through the stream voice in the headless timeline.
+class VozDoSistemaTest : public JogoTest, public testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    apoio::EscreverArquivo(dir / "TALVEN.INI", "[MIRTALAN]\nDIRMIRTALAN=" MIRTALAN_DADOS "/jogo\nARQPALAVRAS=" +
+                                                   (dir / "mirtalan.pal").string() +
+                                                   "\n[TRADUTOR]\nSAPI=S\n[SERVFALA]\nTIPOSAPI=" +
+                                                   std::to_string(GetParam()) + "\n" +
+                                                   apoio::LerArquivo(MIRTALAN_DADOS "/TALVEN.INI"));
+    Palavras("SOL\nSOL\n");
+  }
+  static uint64_t Momento(const Partida& p, const std::string& evento) {
+    for (const std::string& l : p.diario)
+      if (l.substr(l.find(' ') + 1).rfind(evento, 0) == 0) return std::stoull(l);
+    return 0;
+  }
+  // How many samples of the timeline between a and b ms are far from silence.
+  size_t Ouvidas(uint64_t a, uint64_t b) {
+    const std::string wav = apoio::LerArquivo(dir / "som.wav");
+    size_t n = 0;
+    for (size_t i = 44 + a * 11025 / 1000; i < 44 + b * 11025 / 1000 && i < wav.size(); ++i)
+      n += std::abs(int(uint8_t(wav[i])) - 128) > 8;
+    return n;
+  }
+  apoio::Variavel som{"TALVEN_SOM", (dir / "som.wav").string()};
+};
+
+TEST_P(VozDoSistemaTest, TheWordIsSpokenByTheSystemVoiceAndHeardInTheTimeline) {
+  Partida p = Jogar("sol");
+  EXPECT_EQ(p.codigo, 0);
+  std::vector<std::string> e = p.Eventos();
+  const std::string tipo = std::to_string(GetParam());
+  ASSERT_LT(Achar(e, "voz-inicio " + tipo + " "), e.size());
+  size_t fala = Achar(e, "SpeakText SOL");
+  ASSERT_LT(fala, e.size());
+  EXPECT_EQ(e.at(fala + 1), "voz-texto SOL");
+  // The diphone voice says nothing of it: the pieces go to the stream voice.
+  size_t fim = Achar(e, "voz-fim", fala);
+  ASSERT_LT(fim, e.size());
+  std::vector<std::string> entre(e.begin() + long(fala), e.begin() + long(fim));
+  EXPECT_THAT(entre, Contains(testing::StartsWith("fluxo ")));
+  EXPECT_THAT(entre, Not(Contains(testing::StartsWith("som imagem"))));
+  // The next recording waits for the end of the word.
+  EXPECT_LT(fim, Achar(e, "som arquivo", fala));
+  uint64_t t0 = Momento(p, "voz-texto"), t1 = Momento(p, "voz-fim");
+  EXPECT_GT(t1, t0 + 200);
+  EXPECT_GT(Ouvidas(t0, t1), 11025u / 20);
+}
+
+TEST_P(VozDoSistemaTest, AKeyDuringTheWordSilencesItAndIsReadByTheGame) {
+  Partida inteira = Jogar("sol");
+  uint64_t ultimaTecla = 0;
+  for (const std::string& l : inteira.diario)
+    if (l.find(" tecla 108") != std::string::npos) ultimaTecla = std::stoull(l);
+  uint64_t texto = Momento(inteira, "voz-texto");
+  ASSERT_GT(texto, ultimaTecla);
+
+  // "n" 100 ms into the word: the replay question is answered with it.
+  Partida p = Jogar("sol<pause:" + std::to_string(texto - ultimaTecla + 100) + ">n");
+  EXPECT_EQ(p.codigo, 0);
+  std::vector<std::string> e = p.Eventos();
+  size_t corte = Achar(e, "fluxo-corte");
+  ASSERT_LT(corte, e.size());
+  EXPECT_THAT(e[corte], testing::MatchesRegex("fluxo-corte [0-9]+ de [0-9]+ ms"));
+  // The voice's busy test waits up to 20 ms, and the engine's stop waits
+  // 50 ms before it resets the audio: the cut comes that much after the key.
+  const uint64_t cortada = Momento(p, "fluxo-corte");
+  EXPECT_GE(cortada, texto + 100);
+  EXPECT_LE(cortada, texto + 100 + (GetParam() == 4 ? 50 : 20));
+  size_t parada = Achar(e, "voz-parada");
+  ASSERT_LT(parada, e.size());
+  EXPECT_LT(parada, corte);
+  EXPECT_LT(corte, Achar(e, "tecla 110"));
+  EXPECT_EQ(Achar(e, "voz-fim"), e.size());
+  // Nothing of the word is heard after the key.
+  EXPECT_GT(Ouvidas(texto, texto + 100), 0u);
+  EXPECT_EQ(Ouvidas(cortada + 1, cortada + 2000), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Espeak, VozDoSistemaTest, testing::Values(54, 4));
+
+}  // namespace
+
+namespace {
+
+// A speech service that cannot be reached leaves the word to the diphone
+// voice, and the reason in the log.
+TEST_F(JogoTest, WithoutTheSpeechServiceTheDiphoneVoiceSaysTheWord) {
+  apoio::Variavel endereco{"SPEECHD_ADDRESS", "unix_socket:/nonexistent/fala.sock"};
+  apoio::EscreverArquivo(dir / "TALVEN.INI", "[MIRTALAN]\nDIRMIRTALAN=" MIRTALAN_DADOS "/jogo\nARQPALAVRAS=" +
+                                                 (dir / "mirtalan.pal").string() +
+                                                 "\n[TRADUTOR]\nSAPI=S\n[SERVFALA]\nTIPOSAPI=5\n" +
+                                                 apoio::LerArquivo(MIRTALAN_DADOS "/TALVEN.INI"));
+  Palavras("SOL\nSOL\n");
+  Partida p = Jogar("sol");
+  std::vector<std::string> e = p.Eventos();
+  EXPECT_THAT(e, Contains(testing::StartsWith("voz-falha 5 speech-dispatcher: ")));
+  EXPECT_THAT(e, Not(Contains(testing::StartsWith("voz-texto"))));
+  size_t fala = Achar(e, "SpeakText SOL");
+  ASSERT_LT(fala, e.size());
+  EXPECT_THAT(e.at(fala + 1), testing::StartsWith("som imagem "));
+}
+
+}  // namespace

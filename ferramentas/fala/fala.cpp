@@ -14,6 +14,7 @@
 #include "tradutor/engine/arquivo.h"
 #include "tradutor/engine/tts.h"
 #include "tradutor/engine/uttsTonica.h"
+#include "plataforma/vozes.h"
 #include "tradutor/frontend/modulos.h"
 #include "tradutor/voices/cola_motor.h"
 #include "tradutor/wave/wave.h"
@@ -32,7 +33,8 @@ constexpr const char* kUso =
     "       fala --motor-etapas TEXTO   todas as listas do motor\n"
     "       fala --pho TEXTO            as linhas que o sintetizador recebe\n"
     "       fala --motor-wav SAIDA.wav TEXTO  a fala do motor fonetico, num arquivo\n"
-    "       fala --motor-sons TEXTO     os trechos que o motor entrega ao tocador\n";
+    "       fala --motor-sons TEXTO     os trechos que o motor entrega ao tocador\n"
+    "       fala --vozes            as vozes do sistema de cada TIPOSAPI, pelo numero de VOZ\n";
 
 std::string ParaTerminal(std::string_view s) { return plataforma::Texto1252ParaUtf8(s); }
 
@@ -76,6 +78,30 @@ int Executar(const std::string& modo, const std::vector<std::string>& args) {
     while (fala.IsSpeaking()) m.console.WaitMessage();
   }
   fala.SpeechFinish();
+  return 0;
+}
+
+// The system voices of each kind, numbered as [SERVFALA] VOZ selects them.
+int Vozes() {
+  auto plataforma = plataforma::CriarPlataformaNenhuma();
+  if (!plataforma) return 1;
+  for (int tipo : {5, 54, 4}) {
+    std::cout << "TIPOSAPI=" << tipo << ": " << (tipo == 5 ? "speech-dispatcher" : "espeak-ng")
+              << (tipo == 4 ? ", modos do motor" : "") << "\n";
+    auto servico = plataforma::CriarServicoVozes(voices::NomeDoServico(tipo), *plataforma);
+    std::vector<std::string> nomes;
+    std::string porque;
+    if (tipo == 4) {
+      auto enumerador = servico->CriarEnumerador(porque);
+      plataforma::ModoMotor modo;
+      if (enumerador)
+        for (enumerador->Reset(); enumerador->Next(modo) > 0;) nomes.push_back(modo.nome);
+    } else if (auto voz = servico->CriarVoz(porque)) {
+      nomes = voz->GetVoices();
+    }
+    if (nomes.empty()) std::cout << "  indisponivel: " << (porque.empty() ? "nenhuma voz" : porque) << "\n";
+    for (size_t i = 0; i < nomes.size(); ++i) std::cout << "  VOZ=" << i + 1 << " " << nomes[i] << "\n";
+  }
   return 0;
 }
 
@@ -183,6 +209,7 @@ int MotorFalando(const std::string& arquivo, const std::string& texto) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   std::string modo = args.size() > 1 ? args[1] : "";
+  if (modo == "--vozes" && args.size() == 2) return Vozes();
   size_t minimo = modo == "--wav" || modo == "--motor-wav" ? 4 : 3;
   const bool motor = modo.starts_with("--motor-") || modo == "--pho";
   bool conhecido = modo == "--fonetica" || modo == "--numero" || modo == "--sons" || modo == "--difones" ||

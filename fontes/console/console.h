@@ -88,6 +88,9 @@ class Console {
   [[noreturn]] void CloseConsole();
   void PostMessage(uint32_t codigo, uintptr_t wparam = 0, uintptr_t lparam = 0);
   void SetWomDoneHandler(Manipulador manipulador, bool habilitado);
+  // Slot of the system voices: their engine's notifications and the stream
+  // voice's finished pieces (WM_VOZ_AVISO, WM_FLUXO_FEITO) are handed to it.
+  void SetVoiceHandler(std::function<void(const plataforma::Mensagem&)> manipulador);
 
   // Keyboard.
   bool KeyWaiting();
@@ -174,6 +177,7 @@ class Console {
 
   Manipulador womDone_;
   bool womDoneHabilitado_ = false;
+  std::function<void(const plataforma::Mensagem&)> voz_;
 
   // Keyboard state.
   std::array<uint8_t, kTamanhoFila> fila_{};

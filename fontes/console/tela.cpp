@@ -346,6 +346,10 @@ void Console::CloseConsole() {
   plataforma::EncerrarPrograma(0);
 }
 
+void Console::SetVoiceHandler(std::function<void(const plataforma::Mensagem&)> manipulador) {
+  voz_ = std::move(manipulador);
+}
+
 void Console::WindowProc(const Mensagem& m) {
   using namespace plataforma;
   switch (m.codigo) {
@@ -359,6 +363,10 @@ void Console::WindowProc(const Mensagem& m) {
     case WM_CHAR: OnChar(m); break;
     case MM_WOM_DONE:
       if (womDone_ && womDoneHabilitado_) womDone_(m.wparam, m.lparam);
+      break;
+    case WM_VOZ_AVISO:
+    case WM_FLUXO_FEITO:
+      if (voz_) voz_(m);
       break;
     default: DefaultWindowProc(m); break;
   }

@@ -29,6 +29,11 @@ enum : uint32_t {
   WM_RBUTTONUP = 0x0205,
   MM_WOM_DONE = 957,
   WM_USER = 0x0400,
+  // A piece of the stream voice has been played or handed back (lparam: its id).
+  WM_FLUXO_FEITO = WM_USER + 97,
+  // A notification of a system voice's engine, posted from its thread and
+  // delivered to its sinks when the program pumps (wparam, lparam: the engine's).
+  WM_VOZ_AVISO = WM_USER + 98,
 };
 
 // Virtual-key codes of the keys the console tells apart.
@@ -169,6 +174,24 @@ class SaidaAudio {
   virtual bool EscreverBloco(const uint8_t* bytes, size_t n, uintptr_t id) = 0;
   virtual void ReiniciarBlocos() = 0;
   virtual void FecharBlocos() = 0;
+
+  // The stream voice, for system voices whose samples come from a thread of
+  // their own; it plays beside the blocks. AbrirFluxo opens it in a PCM
+  // format (0 or an error code). EscreverFluxo, callable from any thread,
+  // queues a copy of the samples; once a piece has been played, or handed
+  // back by ReiniciarFluxo, WM_FLUXO_FEITO is posted with lparam = id.
+  // ReiniciarFluxo silences the voice at once and hands everything back.
+  // FluxoTocando tells whether any queued piece has still to be heard.
+  virtual int AbrirFluxo(const FormatoPcm& formato) = 0;
+  virtual void EscreverFluxo(const uint8_t* bytes, size_t n, uintptr_t id) = 0;
+  virtual void ReiniciarFluxo() = 0;
+  virtual bool FluxoTocando() = 0;
+  virtual void FecharFluxo() = 0;
+  // A thread that is computing samples for the stream brackets its work
+  // with these. Headless, virtual time does not pass while such work goes
+  // on, so computing takes no virtual time; a real device ignores them.
+  virtual void ComecarProducao() {}
+  virtual void TerminarProducao() {}
 
   // Plays a WAV image in a loop until PararLaco (sndPlaySound with
   // SND_ASYNC | SND_MEMORY | SND_LOOP). The image is copied.

@@ -1,7 +1,7 @@
 // Audio out on the default SDL device: one fixed device format and a small
-// mixer of three voices: the looping tone, the beep, and the wave player's
-// queue of blocks, each block handed back to the window once it has been
-// sent to the device.
+// mixer of four voices: the looping tone, the beep, the wave player's queue
+// of blocks and the system voices' stream, each block or piece handed back
+// to the window once it has been sent to the device.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -26,8 +26,8 @@ constexpr int kTaxa = 22050;
 constexpr Uint16 kQuadrosPorBuffer = 128;
 constexpr size_t kSegundosMaximos = 300;
 
-// When the device last took block samples, and when it first took a buffer
-// without any after that (steady clock, ns); see LerMarcasDosBlocos.
+// When the device last took block or stream samples, and when it first took
+// a buffer without any after that (steady clock, ns); see LerMarcasDosBlocos.
 std::atomic<int64_t> ultimoComBlocos{0}, primeiroSemBlocos{0};
 
 int64_t AgoraNs() {
@@ -161,32 +161,43 @@ class SaidaAudioSdl final : public SaidaAudio {
   // other in the queue with nothing between them.
   bool EscreverBloco(const uint8_t* dados, size_t bytes, uintptr_t id) override {
     if (!blocosAbertos_) return false;
-    std::optional<Pcm> pcm = ParaPcm(formatoBlocos_, dados, bytes);
-    Bloco bloco;
-    if (pcm && pcm->bytes > 0) bloco.amostras = ParaDispositivo(*pcm);
-    bloco.id = id;
-    std::deque<Bloco> gastos;
-    SDL_LockAudioDevice(dispositivo_);
-    while (!blocos_.empty() && blocos_.front().entregue) {
-      gastos.push_back(std::move(blocos_.front()));
-      blocos_.pop_front();
-    }
-    blocos_.push_back(std::move(bloco));
-    SDL_UnlockAudioDevice(dispositivo_);
+    Enfileirar(blocos_, formatoBlocos_, dados, bytes, id);
     return true;
   }
 
-  // The queue is emptied under the lock, so the next buffer the device takes
-  // is already silent; the blocks are handed back afterwards, in order.
-  void ReiniciarBlocos() override {
-    std::deque<Bloco> retirados = Retirar();
-    for (const Bloco& b : retirados)
-      if (!b.entregue) Devolver(b.id);
-  }
+  void ReiniciarBlocos() override { Reiniciar(blocos_); }
 
   void FecharBlocos() override {
-    Retirar();
+    Retirar(blocos_);
     blocosAbertos_ = false;
+  }
+
+  int AbrirFluxo(const FormatoPcm& formato) override {
+    fluxoAberto_ = false;
+    if (!Abrir()) return kAudioSemDispositivo;
+    if (!FormatoTocavel(formato)) return kAudioFormatoRecusado;
+    formatoFluxo_ = formato;
+    fluxoAberto_ = true;
+    return 0;
+  }
+
+  void EscreverFluxo(const uint8_t* dados, size_t bytes, uintptr_t id) override {
+    if (fluxoAberto_) Enfileirar(fluxo_, formatoFluxo_, dados, bytes, id);
+  }
+
+  void ReiniciarFluxo() override { Reiniciar(fluxo_); }
+
+  bool FluxoTocando() override {
+    if (dispositivo_ == 0) return false;
+    SDL_LockAudioDevice(dispositivo_);
+    bool tocando = std::any_of(fluxo_.fila.begin(), fluxo_.fila.end(), [](const Bloco& b) { return !b.entregue; });
+    SDL_UnlockAudioDevice(dispositivo_);
+    return tocando;
+  }
+
+  void FecharFluxo() override {
+    Retirar(fluxo_);
+    fluxoAberto_ = false;
   }
 
  private:
@@ -215,27 +226,59 @@ class SaidaAudioSdl final : public SaidaAudio {
     return true;
   }
 
-  std::deque<Bloco> Retirar() {
+  // A queue of blocks and the message that hands each one back.
+  struct Fila {
+    uint32_t mensagem;
+    std::deque<Bloco> fila;
+  };
+
+  // The piece is converted here, on the caller's thread and outside the
+  // lock, so the callback only copies samples. Pieces of one format follow
+  // each other in the queue with nothing between them.
+  void Enfileirar(Fila& fila, const FormatoPcm& formato, const uint8_t* dados, size_t bytes, uintptr_t id) {
+    std::optional<Pcm> pcm = ParaPcm(formato, dados, bytes);
+    Bloco bloco;
+    if (pcm && pcm->bytes > 0) bloco.amostras = ParaDispositivo(*pcm);
+    bloco.id = id;
+    std::deque<Bloco> gastos;
+    SDL_LockAudioDevice(dispositivo_);
+    while (!fila.fila.empty() && fila.fila.front().entregue) {
+      gastos.push_back(std::move(fila.fila.front()));
+      fila.fila.pop_front();
+    }
+    fila.fila.push_back(std::move(bloco));
+    SDL_UnlockAudioDevice(dispositivo_);
+  }
+
+  // The queue is emptied under the lock, so the next buffer the device takes
+  // is already silent; the blocks are handed back afterwards, in order.
+  void Reiniciar(Fila& fila) {
+    std::deque<Bloco> retirados = Retirar(fila);
+    for (const Bloco& b : retirados)
+      if (!b.entregue) Devolver(fila.mensagem, b.id);
+  }
+
+  std::deque<Bloco> Retirar(Fila& fila) {
     std::deque<Bloco> retirados;
     if (dispositivo_ == 0) return retirados;
     SDL_LockAudioDevice(dispositivo_);
-    retirados.swap(blocos_);
+    retirados.swap(fila.fila);
     SDL_UnlockAudioDevice(dispositivo_);
     return retirados;
   }
 
-  void Devolver(uintptr_t id) {
+  void Devolver(uint32_t mensagem, uintptr_t id) {
     Mensagem m;
-    m.codigo = MM_WOM_DONE;
+    m.codigo = mensagem;
     m.lparam = id;
     janela_.PostarMensagem(m);
   }
 
-  // Copies queued block samples into the mix; a block whose last sample has
-  // gone out is handed back at once, from the audio thread.
-  bool MisturarBlocos(int32_t* soma, int quadros) {
+  // Copies queued samples into the mix; a block whose last sample has gone
+  // out is handed back at once, from the audio thread.
+  bool MisturarBlocos(Fila& fila, int32_t* soma, int quadros) {
     bool levou = false;
-    for (Bloco& b : blocos_) {
+    for (Bloco& b : fila.fila) {
       if (quadros == 0) break;
       if (b.entregue) continue;
       const int n = int(std::min(size_t(quadros), b.amostras.size() - b.posicao));
@@ -247,7 +290,7 @@ class SaidaAudioSdl final : public SaidaAudio {
       levou |= n > 0;
       if (b.posicao == b.amostras.size()) {
         b.entregue = true;
-        Devolver(b.id);
+        Devolver(fila.mensagem, b.id);
       }
     }
     return levou;
@@ -273,7 +316,8 @@ class SaidaAudioSdl final : public SaidaAudio {
       int n = std::min<int>(quadros, kQuadrosPorBuffer);
       self->laco_.Misturar(soma, n);
       self->bipe_.Misturar(soma, n);
-      levouBlocos |= self->MisturarBlocos(soma, n);
+      levouBlocos |= self->MisturarBlocos(self->blocos_, soma, n);
+      levouBlocos |= self->MisturarBlocos(self->fluxo_, soma, n);
       for (int i = 0; i < n; ++i) saida[i] = int16_t(std::clamp<int32_t>(soma[i], INT16_MIN, INT16_MAX));
       saida += n;
       quadros -= n;
@@ -293,7 +337,11 @@ class SaidaAudioSdl final : public SaidaAudio {
   // The block voice: its format, and the queue the callback plays from.
   FormatoPcm formatoBlocos_;
   bool blocosAbertos_ = false;
-  std::deque<Bloco> blocos_;
+  Fila blocos_{MM_WOM_DONE, {}};
+  // The stream voice, written from the system voice's thread.
+  FormatoPcm formatoFluxo_;
+  std::atomic<bool> fluxoAberto_ = false;
+  Fila fluxo_{WM_FLUXO_FEITO, {}};
 };
 
 }  // namespace

@@ -3,7 +3,9 @@
 // time: each block is logged, finishes when the clock passes its end, and
 // (with TALVEN_SOM) is written into one WAV file of the whole timeline.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -23,19 +25,51 @@ namespace {
 
 constexpr int kLarguraCelula = 8, kAlturaLinha = 16, kColunas = 80, kLinhas = 25;
 
+// Threads computing samples for the stream voice. Virtual time stands still
+// while any is at work, so a voice's synthesis takes no virtual time and
+// its pieces fall in the timeline where they would be heard.
+class Producao {
+ public:
+  void Comecar() {
+    std::lock_guard trava(mutex_);
+    ++ativas_;
+  }
+  void Terminar() {
+    std::lock_guard trava(mutex_);
+    if (ativas_ > 0 && --ativas_ == 0) fim_.notify_all();
+  }
+  void Aguardar() {
+    std::unique_lock trava(mutex_);
+    fim_.wait(trava, [this] { return ativas_ == 0; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable fim_;
+  int ativas_ = 0;
+};
+
 // Kept in microseconds, so the ends of sound blocks fall where they should.
+// Producer threads read it while the program's thread waits for them.
 class RelogioVirtual : public Relogio {
  public:
-  void Dormir(uint32_t ms) override { agora_ += uint64_t(ms) * 1000; }
+  explicit RelogioVirtual(Producao& producao) : producao_(producao) {}
+  void Dormir(uint32_t ms) override {
+    producao_.Aguardar();
+    agora_ += uint64_t(ms) * 1000;
+  }
   uint64_t AgoraMs() const override { return agora_ / 1000; }
   uint64_t HoraDoDiaMs() const override { return agora_ / 1000; }
   uint64_t AgoraUs() const { return agora_; }
+  void AguardarProducao() { producao_.Aguardar(); }
   void AvancarAteUs(uint64_t t) {
+    producao_.Aguardar();
     if (t > agora_) agora_ = t;
   }
 
  private:
-  uint64_t agora_ = 0;
+  Producao& producao_;
+  std::atomic<uint64_t> agora_ = 0;
 };
 
 // Frequency of a square-wave tone image, measured from its rising edges, so
@@ -53,7 +87,7 @@ int FrequenciaMedida(const uint8_t* imagem, size_t bytes) {
 
 class AudioCapturado : public SaidaAudio {
  public:
-  explicit AudioCapturado(RelogioVirtual& relogio) : relogio_(relogio) {
+  AudioCapturado(RelogioVirtual& relogio, Producao& producao) : relogio_(relogio), producao_(producao) {
     if (const char* nome = std::getenv("TALVEN_SOM"); nome && *nome) arquivoSom_ = nome;
   }
   ~AudioCapturado() override { GravarSom(); }
@@ -74,45 +108,51 @@ class AudioCapturado : public SaidaAudio {
   }
 
   bool EscreverBloco(const uint8_t* dados, size_t bytes, uintptr_t id) override {
-    uint64_t bytesPorSegundo = uint64_t(formato_.taxa) * (formato_.bits / 8) * formato_.canais;
-    Bloco b;
-    b.id = id;
-    b.inicio = std::max(relogio_.AgoraUs(), fila_.empty() ? 0 : fila_.back().fim);
-    b.fim = b.inicio + bytes * 1000000 / bytesPorSegundo;
-    b.formato = formato_;
-    if (!arquivoSom_.empty()) b.dados.assign(dados, dados + bytes);
-    diario::Registrar("bloco", std::to_string(bytes) + " " + std::to_string(formato_.taxa) + "/" +
-                                   std::to_string(formato_.bits) + "/" + std::to_string(formato_.canais) + " " +
-                                   std::to_string((b.fim - b.inicio) / 1000) + " ms");
-    fila_.push_back(std::move(b));
+    blocos_.Enfileirar(dados, bytes, id, formato_, relogio_.AgoraUs(), !arquivoSom_.empty(), "bloco");
     return true;
   }
 
-  void ReiniciarBlocos() override {
-    uint64_t agora = relogio_.AgoraUs();
-    if (!fila_.empty() && fila_.front().inicio < agora) {
-      const Bloco& b = fila_.front();
-      diario::Registrar("corte", std::to_string((agora - b.inicio) / 1000) + " de " +
-                                     std::to_string((b.fim - b.inicio) / 1000) + " ms");
-    }
-    while (!fila_.empty()) {
-      Bloco& b = fila_.front();
-      b.cortado = agora < b.fim;
-      b.fim = std::clamp(agora, b.inicio, b.fim);
-      Concluir();
-    }
-  }
-
+  void ReiniciarBlocos() override { Cortar(blocos_, "corte"); }
   void FecharBlocos() override {}
 
-  // Hands back every block that has finished by now.
-  void EntregarConcluidos() {
-    while (!fila_.empty() && fila_.front().fim <= relogio_.AgoraUs()) Concluir();
+  int AbrirFluxo(const FormatoPcm& formato) override {
+    if (!FormatoTocavel(formato)) return kAudioFormatoRecusado;
+    std::lock_guard trava(mutexFluxo_);
+    formatoFluxo_ = formato;
+    return 0;
   }
 
-  std::optional<uint64_t> ProximoFim() const {
-    if (fila_.empty()) return std::nullopt;
-    return fila_.front().fim;
+  // Called from the voice's thread, while virtual time stands still.
+  void EscreverFluxo(const uint8_t* dados, size_t bytes, uintptr_t id) override {
+    std::lock_guard trava(mutexFluxo_);
+    fluxo_.Enfileirar(dados, bytes, id, formatoFluxo_, relogio_.AgoraUs(), !arquivoSom_.empty(), "fluxo");
+  }
+
+  void ReiniciarFluxo() override { Cortar(fluxo_, "fluxo-corte"); }
+
+  bool FluxoTocando() override {
+    EntregarConcluidos();
+    std::lock_guard trava(mutexFluxo_);
+    return !fluxo_.fila.empty();
+  }
+
+  void FecharFluxo() override {}
+  void ComecarProducao() override { producao_.Comecar(); }
+  void TerminarProducao() override { producao_.Terminar(); }
+
+  // Hands back every block and stream piece that has finished by now.
+  void EntregarConcluidos() {
+    while (!blocos_.fila.empty() && blocos_.fila.front().fim <= relogio_.AgoraUs()) Concluir(blocos_);
+    std::lock_guard trava(mutexFluxo_);
+    while (!fluxo_.fila.empty() && fluxo_.fila.front().fim <= relogio_.AgoraUs()) Concluir(fluxo_);
+  }
+
+  std::optional<uint64_t> ProximoFim() {
+    std::optional<uint64_t> fim;
+    if (!blocos_.fila.empty()) fim = blocos_.fila.front().fim;
+    std::lock_guard trava(mutexFluxo_);
+    if (!fluxo_.fila.empty() && (!fim || fluxo_.fila.front().fim < *fim)) fim = fluxo_.fila.front().fim;
+    return fim;
   }
 
  private:
@@ -124,26 +164,76 @@ class AudioCapturado : public SaidaAudio {
     std::vector<uint8_t> dados;
   };
 
-  void Concluir() {
-    Bloco b = std::move(fila_.front());
-    fila_.pop_front();
+  // One voice: its queue in virtual time, and the message a finished piece posts.
+  struct Voz {
+    uint32_t mensagem;
+    std::deque<Bloco> fila;
+
+    void Enfileirar(const uint8_t* dados, size_t bytes, uintptr_t id, const FormatoPcm& formato, uint64_t agora,
+                    bool guardar, const char* evento) {
+      uint64_t bytesPorSegundo = uint64_t(formato.taxa) * (formato.bits / 8) * formato.canais;
+      Bloco b;
+      b.id = id;
+      b.inicio = std::max(agora, fila.empty() ? 0 : fila.back().fim);
+      b.fim = b.inicio + bytes * 1000000 / bytesPorSegundo;
+      b.formato = formato;
+      if (guardar) b.dados.assign(dados, dados + bytes);
+      diario::Registrar(evento, std::to_string(bytes) + " " + std::to_string(formato.taxa) + "/" +
+                                    std::to_string(formato.bits) + "/" + std::to_string(formato.canais) + " " +
+                                    std::to_string((b.fim - b.inicio) / 1000) + " ms");
+      fila.push_back(std::move(b));
+    }
+  };
+
+  // Stops a voice now: what was playing is cut where the clock stands.
+  void Cortar(Voz& voz, const char* evento) {
+    std::unique_lock trava(mutexFluxo_, std::defer_lock);
+    if (&voz == &fluxo_) trava.lock();
+    uint64_t agora = relogio_.AgoraUs();
+    if (!voz.fila.empty() && voz.fila.front().inicio < agora) {
+      const Bloco& b = voz.fila.front();
+      diario::Registrar(evento, std::to_string((agora - b.inicio) / 1000) + " de " +
+                                    std::to_string((b.fim - b.inicio) / 1000) + " ms");
+    }
+    while (!voz.fila.empty()) {
+      Bloco& b = voz.fila.front();
+      b.cortado = agora < b.fim;
+      b.fim = std::clamp(agora, b.inicio, b.fim);
+      Concluir(voz);
+    }
+  }
+
+  void Concluir(Voz& voz) {
+    Bloco b = std::move(voz.fila.front());
+    voz.fila.pop_front();
     Guardar(b);
     Mensagem m;
-    m.codigo = MM_WOM_DONE;
+    m.codigo = voz.mensagem;
     m.lparam = b.id;
     if (janela_) janela_->PostarMensagem(m);
   }
 
-  // Keeps what was heard of an 11025 Hz 8-bit mono block for the timeline file.
+  // Keeps what was heard of a piece for the timeline file, resampled to
+  // 11025 Hz 8-bit mono (the first channel; the nearest earlier sample).
   void Guardar(const Bloco& b) {
     if (arquivoSom_.empty()) return;
     const FormatoPcm& f = b.formato;
-    if (f.taxa != 11025 || f.bits != 8 || f.canais != 1) return;
+    const size_t bytesPorAmostra = f.bits / 8, quadro = bytesPorAmostra * f.canais;
+    const size_t quadros = b.dados.size() / quadro;
     size_t inicio = size_t(b.inicio * 11025 / 1000000);
-    size_t ouvidos = b.cortado ? std::min(b.dados.size(), size_t((b.fim - b.inicio) * 11025 / 1000000))
-                               : b.dados.size();
+    size_t ouvidos = size_t((b.fim - b.inicio) * 11025 / 1000000);
+    if (!b.cortado) ouvidos = size_t(uint64_t(quadros) * 11025 / f.taxa);
+    // A piece cut before it began leaves nothing, not even silence.
+    if (ouvidos == 0) return;
     if (linhaDoTempo_.size() < inicio + ouvidos) linhaDoTempo_.resize(inicio + ouvidos, 128);
-    std::copy_n(b.dados.begin(), ouvidos, linhaDoTempo_.begin() + long(inicio));
+    for (size_t k = 0; k < ouvidos; ++k) {
+      size_t q = size_t(uint64_t(k) * f.taxa / 11025);
+      if (q >= quadros) break;
+      // The most significant byte of a little-endian sample, made unsigned.
+      const uint8_t* amostra = b.dados.data() + q * quadro;
+      linhaDoTempo_[inicio + k] =
+          f.bits == 8 ? amostra[0] : uint8_t(amostra[bytesPorAmostra - 1] ^ 0x80);
+    }
   }
 
   void GravarSom() {
@@ -173,9 +263,14 @@ class AudioCapturado : public SaidaAudio {
   }
 
   RelogioVirtual& relogio_;
+  Producao& producao_;
   Janela* janela_ = nullptr;
   FormatoPcm formato_;
-  std::deque<Bloco> fila_;
+  Voz blocos_{MM_WOM_DONE, {}};
+  // The stream voice is written from the voice's thread.
+  std::mutex mutexFluxo_;
+  FormatoPcm formatoFluxo_;
+  Voz fluxo_{WM_FLUXO_FEITO, {}};
   std::string arquivoSom_;
   std::vector<uint8_t> linhaDoTempo_;
 };
@@ -242,6 +337,7 @@ class JanelaNenhuma : public Janela {
   // sound block that ends, or, when the program waits for a key, the next
   // key of the script.
   void EsperarMensagem(bool esperandoTecla) override {
+    relogio_.AguardarProducao();
     EntregarVencidos();
     {
       std::lock_guard trava(mutex_);
@@ -313,7 +409,7 @@ class JanelaNenhuma : public Janela {
 class PlataformaNenhuma : public Plataforma {
  public:
   explicit PlataformaNenhuma(std::vector<ItemRoteiro> roteiro)
-      : audio_(relogio_), janela_(relogio_, audio_, std::move(roteiro)) {
+      : relogio_(producao_), audio_(relogio_, producao_), janela_(relogio_, audio_, std::move(roteiro)) {
     audio_.Conectar(janela_);
   }
   Janela& janela() override { return janela_; }
@@ -328,6 +424,7 @@ class PlataformaNenhuma : public Plataforma {
   }
 
  private:
+  Producao producao_;
   RelogioVirtual relogio_;
   AudioCapturado audio_;
   JanelaNenhuma janela_;

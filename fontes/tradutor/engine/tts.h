@@ -78,6 +78,7 @@ class Tts {
   const UttsPreproc& Preproc() const { return preproc_; }
   const UttsExcessoes& Excecoes() const { return excecoes_; }
   Mbrola& mbrola() { return mbrola_; }
+  const Mbrola& mbrola() const { return mbrola_; }
   bool ModoArquivo() const { return modoArquivo_; }
 
  private:

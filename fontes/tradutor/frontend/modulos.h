@@ -1,13 +1,16 @@
 // The modules beneath the game, created in start-up order and destroyed in
-// reverse: the console, the wave player, the voice back-ends, the
-// letter-to-sound rules, the configuration and the speech front end (which
-// holds the diphone synthesizer and the number reader).
+// reverse: the console, the wave player, the configuration, the phonetic
+// engine and its glue, the voice back-ends, the letter-to-sound rules and
+// the speech front end (which holds the diphone synthesizer and the number
+// reader).
 #pragma once
 
 #include "console/console.h"
 #include "tradutor/diphone/lts.h"
+#include "tradutor/engine/tts.h"
 #include "tradutor/frontend/configuracao.h"
 #include "tradutor/frontend/frontend.h"
+#include "tradutor/voices/cola_motor.h"
 #include "tradutor/voices/despachante.h"
 #include "tradutor/wave/wave.h"
 
@@ -15,13 +18,23 @@ namespace frontend {
 
 struct Modulos {
   explicit Modulos(plataforma::Plataforma& plataforma)
-      : console(plataforma), wave(console), fala(console, configuracao, wave, regras, despachante) {}
+      : console(plataforma),
+        wave(console),
+        motor(&wave, [&plataforma](std::string_view aviso) { plataforma.MostrarMensagem(aviso); }),
+        cola(voices::LerConfigMotor([this](std::string_view secao, std::string_view chave) {
+               return configuracao.GetConfigValue(secao, chave);
+             }),
+             console, motor),
+        despachante(console, wave, {}, &cola),
+        fala(console, configuracao, wave, regras, despachante) {}
 
   console::Console console;
   wave::WavePlayer wave;
+  Configuracao configuracao;
+  engine::Tts motor;
+  voices::ColaMotor cola;
   voices::Despachante despachante;
   diphone::RegrasLts regras;
-  Configuracao configuracao;
   FrontEnd fala;
 };
 

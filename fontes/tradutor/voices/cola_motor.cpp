@@ -51,6 +51,12 @@ bool ColaMotor::EngineBackendInit(int, int velocidade, int tom, std::string_view
   return iniciado;
 }
 
+std::string ColaMotor::Porque() const {
+  if (!tts_.mbrola().motivo.empty()) return tts_.mbrola().motivo;
+  if (!tts_.mbrola().Carregada()) return "a voz " + config_.banco + " n\xE3o abriu";
+  return tts_.TtsErrorText();
+}
+
 void ColaMotor::EngineBackendSpeak(std::string_view texto) {
   tts_.TtsSpeak(texto);
   Acordar();

@@ -50,6 +50,8 @@ class ColaMotor {
   void EngineBackendFinish();
 
   const ConfigMotor& Config() const { return config_; }
+  // Why the engine did not start, for the event log.
+  std::string Porque() const;
 
  private:
   void Acordar();

@@ -1,0 +1,154 @@
+// The speech service for real: each test starts its own speech-dispatcher
+// with a configuration of its own (the espeak-ng module, audio to libao's
+// null driver, so no sound card is needed) on a private socket, and stops
+// it afterwards. Skips itself where speech-dispatcher is not installed.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "apoio.h"
+#include "plataforma/vozes.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+bool NoCaminho(const std::string& programa) {
+  return std::system(("command -v " + programa + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The processes whose command line mentions `trecho`.
+std::vector<pid_t> Processos(const std::string& trecho) {
+  std::vector<pid_t> r;
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    const std::string nome = e.path().filename();
+    if (nome.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string linha = apoio::LerArquivo(e.path() / "cmdline");
+    std::replace(linha.begin(), linha.end(), '\0', ' ');
+    if (linha.find(trecho) != std::string::npos) r.push_back(pid_t(std::stoi(nome)));
+  }
+  return r;
+}
+
+class ServicoDeFala : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!NoCaminho("speech-dispatcher"))
+      GTEST_SKIP() << "speech-dispatcher nao esta instalado: apt-get install speech-dispatcher "
+                      "speech-dispatcher-espeak-ng";
+    apoio::EscreverArquivo(dir / "conf/speechd.conf",
+                           "AudioOutputMethod \"libao\"\n"
+                           "AddModule \"espeak-ng\" \"sd_espeak-ng\" \"espeak-ng.conf\"\n"
+                           "DefaultModule espeak-ng\n");
+    apoio::EscreverArquivo(dir / "conf/modules/espeak-ng.conf", "");
+    apoio::EscreverArquivo(dir / "casa/.libao", "default_driver=null\n");
+    std::vector<std::string> ambiente{"HOME=" + (dir / "casa").string(), "XDG_RUNTIME_DIR=" + dir.caminho().string(),
+                                      "XDG_CONFIG_HOME=" + (dir / "casa").string(), "PATH=/usr/bin:/bin"};
+    std::vector<std::string> argumentos{"speech-dispatcher", "-s", "-c", "unix_socket", "-S", Soquete(), "-C",
+                                        (dir / "conf").string(), "-L", dir.caminho().string(), "-t", "0", "-l", "1"};
+    std::vector<char*> a, e;
+    for (auto& s : argumentos) a.push_back(s.data());
+    for (auto& s : ambiente) e.push_back(s.data());
+    a.push_back(nullptr);
+    e.push_back(nullptr);
+    // Its own output goes to a file of the test, not into the test's report.
+    posix_spawn_file_actions_t saidas;
+    posix_spawn_file_actions_init(&saidas);
+    const std::string registro = (dir / "servico.txt").string();
+    posix_spawn_file_actions_addopen(&saidas, 1, registro.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&saidas, 1, 2);
+    int erro = posix_spawnp(&servico_, "speech-dispatcher", &saidas, nullptr, a.data(), e.data());
+    posix_spawn_file_actions_destroy(&saidas);
+    ASSERT_EQ(erro, 0);
+    for (int i = 0; i < 500 && !fs::exists(Soquete()); ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(fs::exists(Soquete())) << "o servico nao abriu o soquete";
+  }
+
+  void TearDown() override {
+    if (servico_ <= 0) return;
+    kill(servico_, SIGTERM);
+    int estado = 0;
+    waitpid(servico_, &estado, 0);
+    // The service closes its module; nothing of this test's is left running.
+    for (int i = 0; i < 200 && !Processos(dir.caminho().string()).empty(); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_THAT(Processos(dir.caminho().string()), testing::IsEmpty());
+  }
+
+  std::string Soquete() const { return (dir / "fala.sock").string(); }
+
+  // Polls speak-complete as the busy test does, 20 ms at a time.
+  static bool Termina(plataforma::VozSistema& voz, std::chrono::seconds prazo) {
+    for (auto fim = std::chrono::steady_clock::now() + prazo; std::chrono::steady_clock::now() < fim;)
+      if (voz.WaitSpeakComplete(20)) return true;
+    return false;
+  }
+
+  apoio::DiretorioTemporario dir;
+  apoio::Variavel endereco{"SPEECHD_ADDRESS", "unix_socket:" + (dir / "fala.sock").string()};
+  pid_t servico_ = 0;
+};
+
+TEST_F(ServicoDeFala, ListsVoicesSpeaksAWordToItsEndAndStopsASentence) {
+  std::unique_ptr<plataforma::ServicoVozes> servico = plataforma::CriarServicoSpeechd();
+  std::string porque;
+  std::unique_ptr<plataforma::VozSistema> voz = servico->CriarVoz(porque);
+  ASSERT_NE(voz, nullptr) << porque;
+  std::vector<std::string> vozes = voz->GetVoices();
+  ASSERT_FALSE(vozes.empty());
+  // espeak-ng has a Brazilian Portuguese voice, and it comes first.
+  EXPECT_THAT(vozes.front(), testing::HasSubstr("Brazil"));
+  ASSERT_TRUE(voz->SetVoice(0));
+  EXPECT_TRUE(voz->SetRate(3));
+  EXPECT_FALSE(voz->SetRate(11));
+
+  ASSERT_TRUE(voz->Speak("sol", false));
+  EXPECT_TRUE(Termina(*voz, 10s)) << "o fim da fala nao foi informado";
+
+  ASSERT_TRUE(voz->Speak(std::string(40, 'x') + " uma frase bem comprida, que leva muitos segundos para ser dita " +
+                             "por inteiro, mesmo depressa, e que a tecla corta.", false));
+  EXPECT_TRUE(voz->Speak(" ", true));
+  EXPECT_TRUE(Termina(*voz, 5s)) << "o cancelamento nao foi informado";
+}
+
+TEST_F(ServicoDeFala, WithoutTheServiceTheVoiceDoesNotStartAndSaysWhy) {
+  apoio::Variavel outro{"SPEECHD_ADDRESS", "unix_socket:" + (dir / "nenhum.sock").string()};
+  // Started on demand it would be the user's own service; here the address names none.
+  std::string porque;
+  EXPECT_EQ(plataforma::CriarServicoSpeechd()->CriarVoz(porque), nullptr);
+  EXPECT_THAT(porque, testing::StartsWith("speech-dispatcher: "));
+}
+
+#ifdef MIRTALAN_BINARIO
+// A whole game with kind 5: the word at the end goes to the service and its
+// end is waited for before the next recording.
+TEST_F(ServicoDeFala, GameSpeaksTheWordThroughTheService) {
+  apoio::EscreverArquivo(dir / "mirtalan.pal", "SOL\nSOL\n");
+  apoio::EscreverArquivo(dir / "TALVEN.INI", "[MIRTALAN]\nDIRMIRTALAN=" MIRTALAN_DADOS "/jogo\nARQPALAVRAS=" +
+                                                 (dir / "mirtalan.pal").string() +
+                                                 "\n[TRADUTOR]\nSAPI=S\n[SERVFALA]\nTIPOSAPI=5\nVOZ=1\n" +
+                                                 apoio::LerArquivo(MIRTALAN_DADOS "/TALVEN.INI"));
+  apoio::Partida p = apoio::Jogar(dir, "sol");
+  EXPECT_EQ(p.codigo, 0);
+  std::vector<std::string> e;
+  for (const std::string& ev : p.Eventos())
+    if (ev.rfind("voz-", 0) == 0) e.push_back(ev);
+  ASSERT_GE(e.size(), 3u);
+  EXPECT_THAT(e[0], testing::StartsWith("voz-inicio 5 "));
+  EXPECT_THAT(e, testing::Contains("voz-texto SOL"));
+  EXPECT_EQ(e.back(), "voz-fim");
+
+}
+#endif
+
+}  // namespace
