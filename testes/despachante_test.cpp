@@ -153,10 +153,10 @@ TEST_F(DespachanteTest, VoiceStartUpFailuresLeaveTheReasonInTheLog) {
   EXPECT_TRUE(despachante->BackendInit(1, 3, 0, 5, ""));
 }
 
-TEST_F(DespachanteTest, KindThreeDoesNotStartYet) {
+TEST_F(DespachanteTest, KindThreeWithoutTheEngineDoesNotStart) {
   EXPECT_FALSE(despachante->BackendInit(1, 0, 0, 3, ""));
   EXPECT_THAT(tiposPedidos, IsEmpty());
-  EXPECT_THAT(Diario(), ElementsAre("voz-falha 3 o motor fonetico ainda nao existe"));
+  EXPECT_THAT(Diario(), ElementsAre("voz-falha 3 sem o motor fonetico"));
 }
 
 TEST_F(DespachanteTest, VoiceSpeaksAnEmptyTextAsOneBlankAndBeepsWhenSpeakFails) {

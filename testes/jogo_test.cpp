@@ -517,3 +517,98 @@ TEST_F(JogoTest, WithoutTheSpeechServiceTheDiphoneVoiceSaysTheWord) {
 }
 
 }  // namespace
+
+namespace {
+
+// Games whose word is said by the phonetic engine (kind 3) on our own
+// synthesizer library and voice, heard in 16 kHz chunks through the wave
+// player.
+class MotorFoneticoTest : public JogoTest {
+ protected:
+  void SetUp() override {
+    Configurar("[TRADUTOR]\nSAPI=S\n[SERVFALA]\nTIPOSAPI=3\n");
+    apoio::EscreverArquivo(dir / "TALVEN.REG", apoio::LerArquivo(MIRTALAN_DADOS "/TALVEN.REG"));
+    Palavras("SOL\nSOL\n");
+  }
+  void Configurar(const std::string& extra) {
+    apoio::EscreverArquivo(dir / "TALVEN.INI", "[MIRTALAN]\nDIRMIRTALAN=" MIRTALAN_DADOS "/jogo\nARQPALAVRAS=" +
+                                                   (dir / "mirtalan.pal").string() + "\n" + extra +
+                                                   apoio::LerArquivo(MIRTALAN_DADOS "/TALVEN.INI"));
+  }
+  static uint64_t Momento(const Partida& p, const std::string& evento) {
+    for (const std::string& l : p.diario)
+      if (l.substr(l.find(' ') + 1).rfind(evento, 0) == 0) return std::stoull(l);
+    return 0;
+  }
+  // How many samples of the timeline between a and b ms are far from silence.
+  size_t Ouvidas(uint64_t a, uint64_t b) {
+    const std::string wav = apoio::LerArquivo(dir / "som.wav");
+    size_t n = 0;
+    for (size_t i = 44 + a * 11025 / 1000; i < 44 + b * 11025 / 1000 && i < wav.size(); ++i)
+      n += std::abs(int(uint8_t(wav[i])) - 128) > 8;
+    return n;
+  }
+  apoio::Variavel som{"TALVEN_SOM", (dir / "som.wav").string()};
+};
+
+TEST_F(MotorFoneticoTest, TheWordIsSpokenByTheEngineAndHeardInTheTimeline) {
+  Partida p = Jogar("sol");
+  EXPECT_EQ(p.codigo, 0);
+  std::vector<std::string> e = p.Eventos();
+  ASSERT_LT(Achar(e, "voz-inicio 3 motor mirvoz"), e.size());
+  size_t fala = Achar(e, "SpeakText SOL");
+  ASSERT_LT(fala, e.size());
+  EXPECT_EQ(e.at(fala + 1), "voz-texto SOL");
+  size_t fim = Achar(e, "voz-fim", fala);
+  ASSERT_LT(fim, e.size());
+  std::vector<std::string> entre(e.begin() + long(fala), e.begin() + long(fim));
+  EXPECT_THAT(entre, Contains(testing::MatchesRegex("som imagem [0-9]+ 16000/16/1")));
+  // The next recording waits for the end of the word.
+  EXPECT_LT(fim, Achar(e, "som arquivo", fala));
+  uint64_t t0 = Momento(p, "voz-texto"), t1 = Momento(p, "voz-fim");
+  EXPECT_GT(t1, t0 + 200);
+  EXPECT_GT(Ouvidas(t0, t1), 11025u / 20);
+}
+
+TEST_F(MotorFoneticoTest, AKeyDuringTheWordSilencesItAndIsReadByTheGame) {
+  Partida inteira = Jogar("sol");
+  uint64_t ultimaTecla = 0;
+  for (const std::string& l : inteira.diario)
+    if (l.find(" tecla 108") != std::string::npos) ultimaTecla = std::stoull(l);
+  uint64_t texto = Momento(inteira, "voz-texto");
+  ASSERT_GT(texto, ultimaTecla);
+  Partida p = Jogar("sol<pause:" + std::to_string(texto - ultimaTecla + 100) + ">n");
+  EXPECT_EQ(p.codigo, 0);
+  std::vector<std::string> e = p.Eventos();
+  const size_t parada = Achar(e, "som-parado");
+  ASSERT_LT(parada, e.size());
+  // The engine's busy test itself stops the sound, before the game reads the key.
+  EXPECT_LT(parada, Achar(e, "tecla 110"));
+  EXPECT_GT(Ouvidas(texto, texto + 100), 0u);
+  EXPECT_EQ(Ouvidas(Momento(p, "som-parado") + 1, Momento(p, "som-parado") + 2000), 0u);
+}
+
+TEST_F(MotorFoneticoTest, WithoutAUsableLibraryOrVoiceTheDiphoneVoiceSpeaks) {
+  const struct {
+    const char* caso;
+    std::string bibliotecas;  // LD_LIBRARY_PATH
+    std::string ini;
+  } casos[] = {
+      {"uma biblioteca sem uma das funcoes", MBROLA_INCOMPLETO_DIR, ""},
+      {"uma voz que nao existe", "", "[KORUMTTS]\nMBROLA_DB=/nao/existe\n"},
+      {"arquivos de lingua ausentes", "", "[KORUMTTS]\nMBROLA_DB=mirvoz\nDIR=" MIRTALAN_DADOS "/motor\nBASE=nenhuma\n"},
+  };
+  for (const auto& c : casos) {
+    apoio::Variavel bibliotecas{"LD_LIBRARY_PATH", c.bibliotecas};
+    Configurar("[TRADUTOR]\nSAPI=S\n[SERVFALA]\nTIPOSAPI=3\n" + c.ini);
+    Partida p = Jogar("sol");
+    EXPECT_EQ(p.codigo, 0) << c.caso;
+    std::vector<std::string> e = p.Eventos();
+    EXPECT_LT(Achar(e, "voz-falha 3 "), e.size()) << c.caso;
+    size_t fala = Achar(e, "SpeakText SOL");
+    ASSERT_LT(fala, e.size()) << c.caso;
+    EXPECT_THAT(e.at(fala + 1), testing::MatchesRegex("som imagem [0-9]+ 11025/8/1")) << c.caso;
+  }
+}
+
+}  // namespace

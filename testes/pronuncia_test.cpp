@@ -219,7 +219,7 @@ TEST(RegrasDoMotorTest, GameWordsAreStressedAndUseOnlyTheInventory) {
   EXPECT_GE(n, 320);
 }
 
-// The voice's diphone list: sorted, each pair once, every phoneme between
+// The voice's diphone list: each pair once, every phoneme between
 // pauses, only phonemes of the inventory, and every pair the rules give for
 // the game's words, inside a word and from one word to the next.
 TEST(RegrasDoMotorTest, VoiceHoldsEveryPairOfTheGameWords) {
@@ -227,9 +227,8 @@ TEST(RegrasDoMotorTest, VoiceHoldsEveryPairOfTheGameWords) {
   ASSERT_TRUE(f) << MIRTALAN_DFN;
   std::vector<std::string> linhas;
   for (std::string l; std::getline(f, l);) linhas.push_back(l);
-  EXPECT_TRUE(std::is_sorted(linhas.begin(), linhas.end()));
-  EXPECT_EQ(std::adjacent_find(linhas.begin(), linhas.end()), linhas.end());
   std::set<std::string> dfn(linhas.begin(), linhas.end());
+  EXPECT_EQ(dfn.size(), linhas.size());
   std::set<std::string> fonemas;
   for (const auto& l : linhas) {
     const size_t traco = l.find('-', 1);

@@ -208,6 +208,10 @@ class PlataformaEspia : public plataforma::Plataforma {
   plataforma::Relogio& relogio() override { return real_->relogio(); }
   plataforma::SaidaAudio& audio() override { return real_->audio(); }
   const char* nome() const override { return "espia"; }
+  std::vector<std::string> mensagens;  // the message boxes asked for
+
+ protected:
+  void CaixaDeMensagem(std::string_view texto) override { mensagens.emplace_back(texto); }
 
  private:
   std::unique_ptr<plataforma::Plataforma> real_;
