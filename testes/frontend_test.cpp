@@ -115,12 +115,12 @@ TEST_P(VelocidadeTest, ReadsTheKeysOfItsSpeed) {
 INSTANTIATE_TEST_SUITE_P(
     Chaves, VelocidadeTest,
     testing::Values(
-        CasoVelocidade{"padrao", "", 0, 3, 400, 0, 100, false, false},
-        CasoVelocidade{"sete", "[TRADUTOR]\nVELOCIDADE=7\n", 0, 3, 400, 0, 100, false, false},
-        CasoVelocidade{"letra", "[TRADUTOR]\nVELOCIDADE=x\n", 0, 3, 400, 0, 100, false, false},
-        CasoVelocidade{"pedida2", "[TRADUTOR]\nVELOCIDADE=5\n", 2, 2, 200, 0, 250, false, false},
-        CasoVelocidade{"pedida7", "[TRADUTOR]\nVELOCIDADE=5\n", 7, 3, 400, 0, 100, false, false},
-        CasoVelocidade{"rapida", "[TRADUTOR]\nVELOCIDADE=5\n", 0, 5, 600, 300, 0, true, true},
+        CasoVelocidade{"padrao", "", 0, 3, 0, 0, 700, false, true},
+        CasoVelocidade{"sete", "[TRADUTOR]\nVELOCIDADE=7\n", 0, 3, 0, 0, 700, false, true},
+        CasoVelocidade{"letra", "[TRADUTOR]\nVELOCIDADE=x\n", 0, 3, 0, 0, 700, false, true},
+        CasoVelocidade{"pedida2", "[TRADUTOR]\nVELOCIDADE=5\n", 2, 2, 1800, 400, 100, false, false},
+        CasoVelocidade{"pedida7", "[TRADUTOR]\nVELOCIDADE=5\n", 7, 3, 0, 0, 700, false, true},
+        CasoVelocidade{"rapida", "[TRADUTOR]\nVELOCIDADE=5\n", 0, 5, 300, 300, 0, true, true},
         // A leading number counts for the cut; the others need the whole value.
         CasoVelocidade{"restos", "[SINTETIZADOR]\nDIFONES3=DIFBR\nCORTEFON3=12x\nSOBRAFON3=12x\nINTERPAL3=7 \n"
                        "CORTAFALA3=sim\nRAPIDINHO3=nao\n", 0, 3, 12, 0, 7, false, true}),
