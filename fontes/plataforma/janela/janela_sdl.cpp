@@ -11,6 +11,8 @@
 #include <ctime>
 #include <deque>
 
+#include <fontconfig/fontconfig.h>
+
 #include "plataforma/janela/sdl.h"
 #include "plataforma/texto1252.h"
 
@@ -495,6 +497,9 @@ struct SessaoSdl {
   ~SessaoSdl() {
     TTF_Quit();
     SDL_Quit();
+    // The font search loaded fontconfig's configuration and caches, which
+    // stay until they are released here.
+    FcFini();
   }
 };
 
