@@ -111,6 +111,53 @@ void SpeakTextAtePrimeiroBloco(benchmark::State& state) {
 }
 BENCHMARK(SpeakTextAtePrimeiroBloco)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// How fast each speed talks: syllables a second of what would be heard
+// (virtual time on the headless platform, pauses included) over three fixed
+// sentences. The work is not timed; the counters are the result.
+void SilabasPorSegundo(benchmark::State& state) {
+  setenv("TALVEN_DIR", kDados.c_str(), 1);
+  unsetenv("TALVEN_TECLAS");
+  unsetenv("TALVEN_DIARIO");
+  unsetenv("TALVEN_SOM");
+  struct Frase {
+    const char* texto;
+    int silabas;
+  };
+  static const Frase kFrases[] = {
+      {"computador amarelo", 8},
+      {"o menino viu a bola amarela perto da casa do vizinho", 21},
+      {"a palavra tinha sete letras e você acertou quatro", 18},
+  };
+  const int velocidade = int(state.range(0));
+  auto plataforma = plataforma::CriarPlataformaNenhuma();
+  frontend::Modulos m(*plataforma);
+  frontend::FrontEnd& fala = m.fala;
+  try {
+    fala.SpeechStart(velocidade, "");
+  } catch (const plataforma::FimDoPrograma&) {
+    state.SkipWithError("a voz nao abriu");
+    return;
+  }
+  std::vector<double> taxas;
+  for (auto _ : state) {
+    taxas.clear();
+    for (const Frase& f : kFrases) {
+      const uint64_t inicio = plataforma->relogio().AgoraMs();
+      fala.SpeakText(plataforma::Utf8Para1252(f.texto));
+      while (fala.IsSpeaking()) m.console.WaitMessage();
+      taxas.push_back(f.silabas * 1000.0 / double(plataforma->relogio().AgoraMs() - inicio));
+    }
+  }
+  double soma = 0;
+  for (size_t i = 0; i < taxas.size(); ++i) {
+    state.counters["frase" + std::to_string(i + 1)] = taxas[i];
+    soma += taxas[i];
+  }
+  state.counters["media"] = soma / double(taxas.size());
+  fala.SpeechFinish();
+}
+BENCHMARK(SilabasPorSegundo)->DenseRange(1, 5)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

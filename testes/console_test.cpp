@@ -183,6 +183,70 @@ TEST_F(ConsoleTest, FixedColoursIgnoreSetBackground) {
   EXPECT_EQ(console->TextAttr(), 0x0F);
 }
 
+// The headless platform, with the window request kept for the test to read.
+class PlataformaQueGuardaOPedido : public plataforma::Plataforma {
+ public:
+  PlataformaQueGuardaOPedido() : base_(plataforma::CriarPlataformaNenhuma()), janela_(base_->janela()) {}
+  plataforma::Janela& janela() override { return janela_; }
+  plataforma::Relogio& relogio() override { return base_->relogio(); }
+  plataforma::SaidaAudio& audio() override { return base_->audio(); }
+  const char* nome() const override { return "guarda-pedido"; }
+  const plataforma::PedidoJanela& pedido() const { return janela_.pedido; }
+
+ private:
+  struct Janela : plataforma::Janela {
+    explicit Janela(plataforma::Janela& b) : base(b) {}
+    plataforma::Janela& base;
+    plataforma::PedidoJanela pedido;
+    void AreaDeTrabalho(int& l, int& a) override { base.AreaDeTrabalho(l, a); }
+    plataforma::Metricas Criar(const plataforma::PedidoJanela& p) override {
+      pedido = p;
+      return base.Criar(p);
+    }
+    void Destruir() override { base.Destruir(); }
+    bool Criada() const override { return base.Criada(); }
+    void DefinirTitulo(std::string_view t) override { base.DefinirTitulo(t); }
+    bool Ativa() const override { return base.Ativa(); }
+    bool LongeDoRodape(int m) const override { return base.LongeDoRodape(m); }
+    void DesenharTexto(int x, int y, const uint8_t* b, int n, plataforma::Cor f, plataforma::Cor c) override {
+      base.DesenharTexto(x, y, b, n, f, c);
+    }
+    void RolarParaCima(int x, int y, int l, int a, int dy, plataforma::Cor c) override {
+      base.RolarParaCima(x, y, l, a, dy, c);
+    }
+    void MostrarCaret(int x, int y, int l, int a) override { base.MostrarCaret(x, y, l, a); }
+    void EsconderCaret() override { base.EsconderCaret(); }
+    bool BuscarMensagem(plataforma::Mensagem& m) override { return base.BuscarMensagem(m); }
+    void EsperarMensagem(bool t) override { base.EsperarMensagem(t); }
+    void PostarMensagem(const plataforma::Mensagem& m) override { base.PostarMensagem(m); }
+  };
+  std::unique_ptr<plataforma::Plataforma> base_;
+  Janela janela_;
+};
+
+// The headless desktop is 1024 x 768 pixels: 13 x 29 cells by default.
+TEST_F(ConsoleTest, CellSizeOfZeroOrEmptyComesFromTheScreenAndOthersAreBounded) {
+  struct {
+    std::string largura, altura;
+    int larguraPedida, alturaPedida;
+  } casos[] = {
+      {"", "", 13, 29}, {"0", "0", 13, 29}, {"x", " ", 13, 29}, {"8", "16", 8, 16},
+      {"1", "2", 4, 6}, {"65", "129", 64, 128}, {"99999999999", "64", 64, 64},
+  };
+  apoio::EscreverArquivo(dir / "teclas", "");
+  for (const auto& c : casos) {
+    apoio::EscreverArquivo(dir / "TALVEN.INI",
+                           "[VIDEO]\nLARGURALETRA=" + c.largura + "\nALTURALETRA=" + c.altura + "\n");
+    PlataformaQueGuardaOPedido guarda;
+    {
+      console::Console consoleDoCaso(guarda);
+      consoleDoCaso.EnsureConsole();
+    }
+    EXPECT_EQ(guarda.pedido().larguraLetra, c.larguraPedida) << "LARGURALETRA=" << c.largura;
+    EXPECT_EQ(guarda.pedido().alturaLetra, c.alturaPedida) << "ALTURALETRA=" << c.altura;
+  }
+}
+
 TEST_F(ConsoleTest, LongTitlesAreCut) {
   Iniciar();
   console->EnsureConsole();

@@ -230,11 +230,11 @@ TEST_F(DifonesTest, UnidadesGuardamVogalNoNivelComumDepoisDoCorte) {
   }
 }
 
-// At the default timing a word takes what a speaker would take: "casa" is
-// two syllables of some quarter of a second each.
+// Uncut, as the slowest speed says them, words take what a careful speaker
+// would take: "casa" is two syllables of about a third of a second each.
 TEST_F(DifonesTest, PalavrasDuramOQueSeEspera) {
-  EXPECT_GT(Duracao("casa"), 0.35);
-  EXPECT_LT(Duracao("casa"), 0.70);
+  EXPECT_GT(Duracao("casa"), 0.45);
+  EXPECT_LT(Duracao("casa"), 0.85);
   EXPECT_GT(Duracao("paralelep\xEDpedo"), 1.2);
   EXPECT_LT(Duracao("paralelep\xEDpedo"), 2.6);
 }

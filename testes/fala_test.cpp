@@ -39,7 +39,7 @@ TEST(FalaTest, PrintsWhatEachStageMakesOfItsInput) {
   Saida difones = Rodar("--difones '[ k/A/ z/a][ /_,]'");
   EXPECT_THAT(apoio::Linhas(difones.texto),
               testing::ElementsAre(testing::MatchesRegex("unidade \\$KA [0-9]+"),
-                                   testing::MatchesRegex("unidade \\$ZA [0-9]+"), "silencio 100", "silencio 4000"));
+                                   testing::MatchesRegex("unidade \\$ZA [0-9]+"), "silencio 700", "silencio 4000"));
 }
 
 TEST(FalaTest, TellsWhatTheDatabaseLacks) {
@@ -57,7 +57,8 @@ TEST(FalaTest, WritesWhatWouldBeHeard) {
   plataforma::ImagemWav lido;
   ASSERT_TRUE(plataforma::LerImagemWav(reinterpret_cast<const uint8_t*>(wav.data()), wav.size(), lido));
   EXPECT_EQ(lido.formato.taxa, 11025u);
-  EXPECT_GT(lido.bytes, 11025u / 2);
+  // Three syllables, at most nine a second.
+  EXPECT_GT(lido.bytes, 11025u / 3);
 }
 
 TEST(FalaTest, BadUseIsExplained) {

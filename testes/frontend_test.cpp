@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <sstream>
+
 #include "apoio.h"
 #include "console/console.h"
 #include "plataforma/diario.h"
@@ -115,12 +118,12 @@ TEST_P(VelocidadeTest, ReadsTheKeysOfItsSpeed) {
 INSTANTIATE_TEST_SUITE_P(
     Chaves, VelocidadeTest,
     testing::Values(
-        CasoVelocidade{"padrao", "", 0, 3, 400, 0, 100, false, false},
-        CasoVelocidade{"sete", "[TRADUTOR]\nVELOCIDADE=7\n", 0, 3, 400, 0, 100, false, false},
-        CasoVelocidade{"letra", "[TRADUTOR]\nVELOCIDADE=x\n", 0, 3, 400, 0, 100, false, false},
-        CasoVelocidade{"pedida2", "[TRADUTOR]\nVELOCIDADE=5\n", 2, 2, 200, 0, 250, false, false},
-        CasoVelocidade{"pedida7", "[TRADUTOR]\nVELOCIDADE=5\n", 7, 3, 400, 0, 100, false, false},
-        CasoVelocidade{"rapida", "[TRADUTOR]\nVELOCIDADE=5\n", 0, 5, 600, 300, 0, true, true},
+        CasoVelocidade{"padrao", "", 0, 3, 0, 0, 700, false, true},
+        CasoVelocidade{"sete", "[TRADUTOR]\nVELOCIDADE=7\n", 0, 3, 0, 0, 700, false, true},
+        CasoVelocidade{"letra", "[TRADUTOR]\nVELOCIDADE=x\n", 0, 3, 0, 0, 700, false, true},
+        CasoVelocidade{"pedida2", "[TRADUTOR]\nVELOCIDADE=5\n", 2, 2, 1800, 400, 100, false, false},
+        CasoVelocidade{"pedida7", "[TRADUTOR]\nVELOCIDADE=5\n", 7, 3, 0, 0, 700, false, true},
+        CasoVelocidade{"rapida", "[TRADUTOR]\nVELOCIDADE=5\n", 0, 5, 300, 300, 0, true, true},
         // A leading number counts for the cut; the others need the whole value.
         CasoVelocidade{"restos", "[SINTETIZADOR]\nDIFONES3=DIFBR\nCORTEFON3=12x\nSOBRAFON3=12x\nINTERPAL3=7 \n"
                        "CORTAFALA3=sim\nRAPIDINHO3=nao\n", 0, 3, 12, 0, 7, false, true}),
@@ -262,6 +265,66 @@ TEST_F(FrontEndTest, AKeyDuringALongTextStopsEverything) {
   fala->PlayNamedSound("JGINIC");
   EXPECT_EQ(Diario("som arquivo").size(), 0u);
 }
+
+// What a sentence sounds like at one speed: the timeline the headless
+// platform writes, and the blocks it was given.
+struct Ouvido {
+  double segundos = 0, segundosDosBlocos = 0, nivel = 0;
+  int blocos = 0;
+  std::vector<std::string> formatos;
+};
+
+class FalaOuvidaTest : public FrontEndTest, public testing::WithParamInterface<int> {
+ protected:
+  // natural: the speed's settings with its 1.5x rate off.
+  Ouvido Ouvir(const std::string& texto, bool natural) {
+    apoio::Variavel somVariavel{"TALVEN_SOM", (dir / "som.wav").string()};
+    const std::string n = std::to_string(GetParam());
+    Iniciar("[TRADUTOR]\nVELOCIDADE=" + n + "\n");
+    if (natural) {
+      std::string ini = apoio::LerArquivo(dir / "TALVEN.INI");
+      if (size_t i = ini.find("RAPIDINHO" + n + "="); i != std::string::npos) ini.insert(i + 11, "N");  // a flag starting with N is off
+      apoio::EscreverArquivo(dir / "TALVEN.INI", ini);
+    }
+    fala->SpeechStart(0, "");
+    fala->SpeakText(texto);
+    while (fala->IsSpeaking()) console->WaitMessage();
+    TearDown();
+    Ouvido o;
+    for (const std::string& b : Diario("bloco ")) {
+      std::istringstream campos(b);
+      std::string nome, bytes, formato, ms;
+      campos >> nome >> bytes >> formato >> ms;
+      o.segundosDosBlocos += std::stod(ms) / 1000;
+      if (o.formatos.empty() || o.formatos.back() != formato) o.formatos.push_back(formato);
+      ++o.blocos;
+    }
+    std::string som = apoio::LerArquivo(dir / "som.wav");
+    som = som.size() > 44 ? som.substr(44) : "";
+    o.segundos = double(som.size()) / 11025;
+    double soma = 0;
+    for (char c : som) soma += (uint8_t(c) - 128.0) * (uint8_t(c) - 128.0);
+    o.nivel = som.empty() ? 0 : std::sqrt(soma / double(som.size())) / 128;
+    return o;
+  }
+};
+
+// At every speed, whatever the rate its blocks play at, the timeline is as
+// long as the blocks and as loud as the same samples heard at 11025 Hz.
+TEST_P(FalaOuvidaTest, TheTimelineHoldsTheSentence) {
+  const std::string frase = "computador amarelo";
+  const Ouvido o = Ouvir(frase, false);
+  ASSERT_FALSE(o.formatos.empty());
+  EXPECT_EQ(o.formatos, std::vector<std::string>{GetParam() == 5 ? "16537/8/1" : "11025/8/1"});
+  // Each block's logged duration is rounded down to a millisecond.
+  EXPECT_NEAR(o.segundos, o.segundosDosBlocos, 0.001 * (o.blocos + 1));
+  const Ouvido natural = Ouvir(frase, true);
+  ASSERT_EQ(natural.formatos, std::vector<std::string>{"11025/8/1"});
+  EXPECT_GT(natural.nivel, 0.05);
+  EXPECT_NEAR(o.nivel, natural.nivel, 0.03 * natural.nivel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Velocidades, FalaOuvidaTest, testing::Range(1, 6));
 
 TEST_F(FrontEndTest, FinishClosesTheSynthesizer) {
   Iniciar("");

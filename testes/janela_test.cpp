@@ -351,6 +351,25 @@ TEST_F(JanelaTest, TypedLetterReachesTheGameAndTheScreenShowsTitleAndFigure) {
   // "A" is not in SOL: the head is drawn and the game asks again.
   ASSERT_TRUE(EsperarNoDiario("PlayNamedSound JGQUELET", 2, 20s)) << Relatorio();
 
+  // F10 and Ctrl+F10 are function keys like the others: each reaches the game
+  // as its two bytes and repeats the tried letters.
+  ASSERT_TRUE(Teclar(janela, "F10")) << apoio::LerArquivo(dir / "xdotool.log");
+  ASSERT_TRUE(EsperarNoDiario("tecla 68", 1, 10s)) << "F10 não chegou ao jogo" << Relatorio();
+  ASSERT_TRUE(EsperarNoDiario("PlayNamedSound JGREPETE", 1, 10s)) << Relatorio();
+  ASSERT_TRUE(EsperarNoDiario("PlayNamedSound JGQUELET", 3, 20s)) << Relatorio();
+  ASSERT_TRUE(Teclar(janela, "ctrl+F10")) << apoio::LerArquivo(dir / "xdotool.log");
+  ASSERT_TRUE(EsperarNoDiario("tecla 103", 1, 10s)) << "Ctrl+F10 não chegou ao jogo" << Relatorio();
+  ASSERT_TRUE(EsperarNoDiario("PlayNamedSound JGREPETE", 2, 10s)) << Relatorio();
+  ASSERT_TRUE(EsperarNoDiario("PlayNamedSound JGQUELET", 4, 20s)) << Relatorio();
+  {
+    const std::vector<std::string> e = Diario();
+    auto f10 = std::find(e.begin(), e.end(), "tecla 68");
+    ASSERT_NE(f10, e.begin());
+    EXPECT_EQ(*std::prev(f10), "tecla 0") << Relatorio();
+    auto ctrlF10 = std::find(e.begin(), e.end(), "tecla 103");
+    EXPECT_EQ(*std::prev(ctrlF10), "tecla 0") << Relatorio();
+  }
+
   // The window presents its drawing a few milliseconds after the game draws.
   Imagem imagem;
   std::vector<std::string> erros{"nenhuma captura"};

@@ -183,6 +183,67 @@ TEST_F(WaveTest, ShortImageIsPaddedToTheSilenceLevel) {
   EXPECT_EQ(som.substr(99), std::string(157, char(128)));
 }
 
+// Half a second of a 440 Hz sine at half of full scale, in any PCM format.
+std::string ImagemSeno(uint32_t taxa, uint16_t bits, uint16_t canais) {
+  const size_t quadros = taxa / 2, bytesAmostra = bits / 8;
+  std::string imagem(44 + quadros * canais * bytesAmostra, '\0');
+  wave::WavBuildHeader(reinterpret_cast<uint8_t*>(imagem.data()), int32_t(imagem.size() - 44), int32_t(taxa), bits,
+                       canais);
+  for (size_t i = 0; i < quadros; ++i) {
+    double v = 0.5 * std::sin(2 * M_PI * 440 * double(i) / taxa);
+    for (uint16_t c = 0; c < canais; ++c) {
+      char* a = imagem.data() + 44 + (i * canais + c) * bytesAmostra;
+      if (bits == 8) {
+        a[0] = char(std::lround(128 + 127 * v));
+      } else {
+        int64_t x = std::llround(v * (bits == 16 ? 32767.0 : 2147483647.0));
+        for (size_t b = 0; b < bytesAmostra; ++b) a[b] = char(x >> (8 * b));
+      }
+    }
+  }
+  return imagem;
+}
+
+struct CasoFormato {
+  uint32_t taxa;
+  uint16_t bits, canais;
+};
+
+void PrintTo(const CasoFormato& c, std::ostream* os) { *os << c.taxa << "/" << c.bits << "/" << c.canais; }
+
+class LinhaDoTempoTest : public WaveTest, public testing::WithParamInterface<CasoFormato> {};
+
+// Whatever a block's format, the timeline (11025 Hz, 8-bit mono) holds as
+// long a sound at the same level and pitch, at the block's moment.
+TEST_P(LinhaDoTempoTest, HoldsTheBlockInItsOwnFormat) {
+  const CasoFormato& c = GetParam();
+  Iniciar("<pause:1000>");
+  TocarImagem(Wav8(11025 / 4));
+  EsperarFim();
+  console->PauseMs(250);
+  TocarImagem(ImagemSeno(c.taxa, c.bits, c.canais));
+  EsperarFim();
+  const std::string som = Som();
+  ASSERT_NEAR(double(som.size()), 11025.0, 3.0);
+  // The quarter second of the first image, the quarter second of pause, then the sine.
+  EXPECT_EQ(som.substr(11025 / 4, 11025 / 4), std::string(11025 / 4, char(128)));
+  const std::string seno = som.substr(11025 / 2);
+  double soma = 0;
+  int subidas = 0;
+  for (size_t i = 0; i < seno.size(); ++i) {
+    double v = (uint8_t(seno[i]) - 128.0) / 128;
+    soma += v * v;
+    subidas += i > 0 && uint8_t(seno[i - 1]) < 128 && uint8_t(seno[i]) >= 128;
+  }
+  EXPECT_NEAR(std::sqrt(soma / double(seno.size())), 0.5 / std::sqrt(2.0), 0.01);
+  EXPECT_NEAR(subidas, 220, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formatos, LinhaDoTempoTest,
+                         testing::Values(CasoFormato{11025, 8, 1}, CasoFormato{16537, 8, 1}, CasoFormato{16000, 16, 1},
+                                         CasoFormato{22050, 16, 2}, CasoFormato{8000, 8, 1},
+                                         CasoFormato{44100, 32, 1}));
+
 TEST_F(WaveTest, ImagesOfOneFormatFollowWithoutAGapAndAFormatChangeWaits) {
   Iniciar();
   TocarImagem(Wav8(11025));

@@ -67,7 +67,7 @@ constexpr size_t kVogalMinima = kTaxa * 50 / 1000;  // vowel left after the cut
 
 // One voice for every unit: the same pitch, no intonation and the same rate,
 // so that units from different utterances join evenly.
-constexpr int kPalavrasPorMinuto = 165;
+constexpr int kPalavrasPorMinuto = 125;
 constexpr int kAltura = 45;
 // The units are cut at the phoneme boundaries, so the voice reports where
 // each phoneme begins.

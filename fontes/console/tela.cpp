@@ -112,13 +112,13 @@ int Console::LerConfiguracao(plataforma::PedidoJanela& pedido) {
   pedido.fonte = LerVideo("FONTE", "Lucida Console");
   int larguraArea, alturaArea;
   janela_.AreaDeTrabalho(larguraArea, alturaArea);
-  std::string largura = LerVideo("LARGURALETRA", "");
-  std::string altura = LerVideo("ALTURALETRA", "");
-  pedido.larguraLetra = largura.empty() ? int(larguraArea / 1024.0 * 13) : NumeroInicial(largura);
-  pedido.alturaLetra = altura.empty() ? int(alturaArea / 734.0 * 28) : NumeroInicial(altura);
-  // Cells of no size would make an unusable window.
-  pedido.larguraLetra = std::clamp(pedido.larguraLetra, 4, 64);
-  pedido.alturaLetra = std::clamp(pedido.alturaLetra, 6, 128);
+  // 0 (or no number at all) asks, like an empty value, for the size the
+  // screen gives; other values are bounded, as cells too small or too large
+  // for the screen would make an unusable window.
+  int largura = NumeroInicial(LerVideo("LARGURALETRA", ""));
+  int altura = NumeroInicial(LerVideo("ALTURALETRA", ""));
+  pedido.larguraLetra = std::clamp(largura == 0 ? int(larguraArea / 1024.0 * 13) : largura, 4, 64);
+  pedido.alturaLetra = std::clamp(altura == 0 ? int(alturaArea / 734.0 * 28) : altura, 6, 128);
   // Any value that begins with "N" asks for the normal placement.
   std::string canto = LerVideo("CANTOTELA", "SIM");
   maximizar_ = canto.empty() || (canto[0] != 'N' && canto[0] != 'n');

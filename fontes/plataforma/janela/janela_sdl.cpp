@@ -11,6 +11,8 @@
 #include <ctime>
 #include <deque>
 
+#include <fontconfig/fontconfig.h>
+
 #include "plataforma/janela/sdl.h"
 #include "plataforma/texto1252.h"
 
@@ -404,9 +406,11 @@ void JanelaSdl::TraduzirTecla(const SDL_KeyboardEvent& e) {
   m.ctrl = mods.ctrl;
   m.alt = mods.alt;
   m.shift = mods.shift;
-  const bool f10 = e.keysym.sym == SDLK_F10;
+  // F10 comes as a plain key like the other function keys (Windows would make
+  // it a menu key, which the console would then drop): a player repeats the
+  // tried letters with it.
   if (e.type == SDL_KEYDOWN) {
-    m.codigo = mods.Sistema() || f10 ? WM_SYSKEYDOWN : WM_KEYDOWN;
+    m.codigo = mods.Sistema() ? WM_SYSKEYDOWN : WM_KEYDOWN;
     fila_.push_back(m);
     modificadoresDaTecla_ = mods;
     if (uint8_t c = CaractereDeControle(e.keysym.sym, mods)) {
@@ -418,7 +422,7 @@ void JanelaSdl::TraduzirTecla(const SDL_KeyboardEvent& e) {
   } else {
     // Releasing Alt itself clears Alt from the state, yet it is a system key.
     const bool soltouAlt = e.keysym.sym == SDLK_LALT && !mods.ctrl;
-    m.codigo = mods.Sistema() || f10 || soltouAlt ? WM_SYSKEYUP : WM_KEYUP;
+    m.codigo = mods.Sistema() || soltouAlt ? WM_SYSKEYUP : WM_KEYUP;
     fila_.push_back(m);
   }
 }
@@ -495,6 +499,9 @@ struct SessaoSdl {
   ~SessaoSdl() {
     TTF_Quit();
     SDL_Quit();
+    // The font search loaded fontconfig's configuration and caches, which
+    // stay until they are released here.
+    FcFini();
   }
 };
 

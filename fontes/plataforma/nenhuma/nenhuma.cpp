@@ -15,6 +15,8 @@
 #include <sstream>
 #include <vector>
 
+#include <soxr.h>
+
 #include "plataforma/diario.h"
 #include "plataforma/nenhuma/roteiro.h"
 #include "plataforma/plataforma.h"
@@ -85,6 +87,44 @@ int FrequenciaMedida(const uint8_t* imagem, size_t bytes) {
   return taxa ? int(std::lround(double(subidas) * taxa / double(n))) : 0;
 }
 
+// The timeline is written as 8-bit mono at this rate, whatever the blocks were.
+constexpr uint32_t kTaxaLinha = 11025;
+
+// One sample of a frame as -1..1, the channels averaged.
+float AmostraMono(const uint8_t* quadro, const FormatoPcm& f) {
+  float soma = 0;
+  for (int c = 0; c < f.canais; ++c) {
+    const uint8_t* a = quadro + size_t(c) * (f.bits / 8);
+    if (f.bits == 8) soma += (float(a[0]) - 128) / 128;
+    else if (f.bits == 16) soma += float(int16_t(a[0] | a[1] << 8)) / 32768;
+    else soma += float(int32_t(a[0] | a[1] << 8 | a[2] << 16 | uint32_t(a[3]) << 24)) / 2147483648.0f;
+  }
+  return soma / float(f.canais);
+}
+
+// Frames of any playable format as the timeline's 8-bit mono samples: the
+// same length in time and the same level.
+std::vector<uint8_t> ParaLinhaDoTempo(const uint8_t* dados, size_t quadros, const FormatoPcm& f) {
+  const size_t tamanhoQuadro = size_t(f.bits / 8) * f.canais;
+  std::vector<float> mono(quadros);
+  for (size_t i = 0; i < quadros; ++i) mono[i] = AmostraMono(dados + i * tamanhoQuadro, f);
+  if (f.taxa != kTaxaLinha && quadros > 0) {
+    std::vector<float> convertido(size_t(uint64_t(quadros) * kTaxaLinha / f.taxa));
+    size_t feitos = 0;
+    soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    soxr_quality_spec_t qualidade = soxr_quality_spec(SOXR_HQ, 0);
+    if (soxr_oneshot(f.taxa, kTaxaLinha, 1, mono.data(), mono.size(), nullptr, convertido.data(),
+                     convertido.size(), &feitos, &io, &qualidade, nullptr))
+      feitos = 0;
+    // What the resampler did not give (or all of it, on an error) stays silent.
+    std::fill(convertido.begin() + long(feitos), convertido.end(), 0.0f);
+    mono = std::move(convertido);
+  }
+  std::vector<uint8_t> r(mono.size());
+  for (size_t i = 0; i < mono.size(); ++i) r[i] = uint8_t(std::clamp(std::lround(mono[i] * 128) + 128, 0L, 255L));
+  return r;
+}
+
 class AudioCapturado : public SaidaAudio {
  public:
   AudioCapturado(RelogioVirtual& relogio, Producao& producao) : relogio_(relogio), producao_(producao) {
@@ -104,6 +144,7 @@ class AudioCapturado : public SaidaAudio {
   int AbrirBlocos(const FormatoPcm& formato) override {
     if (!FormatoTocavel(formato)) return kAudioFormatoRecusado;
     formato_ = formato;
+    resto_.clear();
     return 0;
   }
 
@@ -213,27 +254,27 @@ class AudioCapturado : public SaidaAudio {
     if (janela_) janela_->PostarMensagem(m);
   }
 
-  // Keeps what was heard of a piece for the timeline file, resampled to
-  // 11025 Hz 8-bit mono (the first channel; the nearest earlier sample).
+  // Keeps what was heard of a block, in the timeline's format, at its time.
   void Guardar(const Bloco& b) {
     if (arquivoSom_.empty()) return;
     const FormatoPcm& f = b.formato;
-    const size_t bytesPorAmostra = f.bits / 8, quadro = bytesPorAmostra * f.canais;
-    const size_t quadros = b.dados.size() / quadro;
-    size_t inicio = size_t(b.inicio * 11025 / 1000000);
-    size_t ouvidos = size_t((b.fim - b.inicio) * 11025 / 1000000);
-    if (!b.cortado) ouvidos = size_t(uint64_t(quadros) * 11025 / f.taxa);
-    // A piece cut before it began leaves nothing, not even silence.
-    if (ouvidos == 0) return;
-    if (linhaDoTempo_.size() < inicio + ouvidos) linhaDoTempo_.resize(inicio + ouvidos, 128);
-    for (size_t k = 0; k < ouvidos; ++k) {
-      size_t q = size_t(uint64_t(k) * f.taxa / 11025);
-      if (q >= quadros) break;
-      // The most significant byte of a little-endian sample, made unsigned.
-      const uint8_t* amostra = b.dados.data() + q * quadro;
-      linhaDoTempo_[inicio + k] =
-          f.bits == 8 ? amostra[0] : uint8_t(amostra[bytesPorAmostra - 1] ^ 0x80);
+    const size_t tamanhoQuadro = size_t(f.bits / 8) * f.canais;
+    // A device plays its blocks as one stream of bytes, so a frame may
+    // straddle two blocks: the bytes of a partial frame wait for the next.
+    std::vector<uint8_t> bytes = std::move(resto_);
+    bytes.insert(bytes.end(), b.dados.begin(), b.dados.end());
+    size_t quadros = bytes.size() / tamanhoQuadro;
+    resto_.assign(bytes.begin() + long(quadros * tamanhoQuadro), bytes.end());
+    if (b.cortado) {
+      quadros = std::min(quadros, size_t((b.fim - b.inicio) * f.taxa / 1000000));
+      resto_.clear();
     }
+    // A block cut before it began leaves nothing, not even silence.
+    if (quadros == 0) return;
+    std::vector<uint8_t> ouvido = ParaLinhaDoTempo(bytes.data(), quadros, f);
+    size_t inicio = size_t(b.inicio * kTaxaLinha / 1000000);
+    if (linhaDoTempo_.size() < inicio + ouvido.size()) linhaDoTempo_.resize(inicio + ouvido.size(), 128);
+    std::copy(ouvido.begin(), ouvido.end(), linhaDoTempo_.begin() + long(inicio));
   }
 
   void GravarSom() {
@@ -253,8 +294,8 @@ class AudioCapturado : public SaidaAudio {
     u32(16);
     u16(1);
     u16(1);
-    u32(11025);
-    u32(11025);
+    u32(kTaxaLinha);
+    u32(kTaxaLinha);
     u16(1);
     u16(8);
     f.write("data", 4);
@@ -273,6 +314,7 @@ class AudioCapturado : public SaidaAudio {
   Voz fluxo_{WM_FLUXO_FEITO, {}};
   std::string arquivoSom_;
   std::vector<uint8_t> linhaDoTempo_;
+  std::vector<uint8_t> resto_;
 };
 
 class JanelaNenhuma : public Janela {
