@@ -191,6 +191,7 @@ class PlataformaQueGuardaOPedido : public plataforma::Plataforma {
   plataforma::Relogio& relogio() override { return base_->relogio(); }
   plataforma::SaidaAudio& audio() override { return base_->audio(); }
   const char* nome() const override { return "guarda-pedido"; }
+  void CaixaDeMensagem(std::string_view) override {}
   const plataforma::PedidoJanela& pedido() const { return janela_.pedido; }
 
  private:

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -158,6 +159,22 @@ TEST_F(DifonesTest, IndiceOrdenadoComNomesDeUnidadeDentroDasAmostras) {
     }
     EXPECT_GT(r.tamanho, 0u);
     EXPECT_LE(uint64_t(r.deslocamento) + r.tamanho, dif);
+  }
+}
+
+// The build must give the same bytes every time: the generator run again,
+// in a fresh process, writes the database the build holds.
+TEST(GeradorDeDifones, DaOsMesmosBytesDeNovo) {
+  DiretorioTemporario dir;
+  std::string comando = std::string(GERAR_DIFONES) + " " + dir.caminho().string();
+  const fs::path fonte = MIRTALAN_DADOS_FONTE;
+  for (const char* arquivo : {"regras.rgr", "portug.exc", "mirtalan.pal"}) comando += " " + (fonte / arquivo).string();
+  if (fs::exists(MIRTALAN_DICIONARIO)) comando += std::string(" ") + MIRTALAN_DICIONARIO;
+  ASSERT_EQ(std::system((comando + " >/dev/null").c_str()), 0) << comando;
+  for (const std::string extensao : {".IND", ".DIF"}) {
+    SCOPED_TRACE(extensao);
+    const std::string nome = std::string(kBase) + extensao;
+    EXPECT_TRUE(LerArquivo(dir.caminho() / nome) == LerArquivo(fs::path(MIRTALAN_DIR_DIFONES) / nome));
   }
 }
 
