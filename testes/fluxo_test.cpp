@@ -102,23 +102,27 @@ TEST_F(FluxoTest, PiecesFromAThreadFollowEachOtherAndVirtualTimeWaitsForIt) {
 }
 
 TEST_F(FluxoTest, ResetCutsThePieceBeingHeardAndHandsEverythingBack) {
-  for (uintptr_t id : {7, 8}) {
+  for (uintptr_t id : {7, 8, 9}) {
     std::vector<uint8_t> p = Peca(16384);
     audio().EscreverFluxo(p.data(), p.size(), id);
   }
-  plataforma->relogio().Dormir(40);
+  plataforma->relogio().Dormir(140);
+  EXPECT_TRUE(audio().FluxoTocando());
   audio().ReiniciarFluxo();
   EXPECT_FALSE(audio().FluxoTocando());
-  EXPECT_THAT(Feitos(), ElementsAre(7, 8));
-  EXPECT_THAT(Diario("fluxo-corte"), ElementsAre("40 fluxo-corte 40 de 100 ms"));
+  EXPECT_THAT(Feitos(), ElementsAre(7, 8, 9));
+  EXPECT_THAT(Diario("fluxo-corte"), ElementsAre("140 fluxo-corte 40 de 100 ms"));
 
   Terminar();
   const std::string arquivo = apoio::LerArquivo(dir / "som.wav");
   plataforma::ImagemWav wav;
   ASSERT_TRUE(plataforma::LerImagemWav(reinterpret_cast<const uint8_t*>(arquivo.data()), arquivo.size(), wav));
-  // Only the 40 ms heard are in the timeline.
-  EXPECT_EQ(wav.bytes, 441u);
-  EXPECT_TRUE(std::all_of(wav.amostras, wav.amostras + wav.bytes, [](uint8_t v) { return v == 192; }));
+  // Only the 140 ms heard are in the timeline. The two pieces are one
+  // steady level across their join; only the steps from and into silence
+  // at the ends ring for a millisecond, as the resampler's filter makes them.
+  ASSERT_NEAR(double(wav.bytes), 140 * 11.025, 1.0);
+  const size_t borda = 11;
+  EXPECT_TRUE(std::all_of(wav.amostras + borda, wav.amostras + wav.bytes - borda, [](uint8_t v) { return v == 192; }));
 }
 
 TEST_F(FluxoTest, AFormatNoDevicePlaysIsRefused) {

@@ -102,28 +102,112 @@ float AmostraMono(const uint8_t* quadro, const FormatoPcm& f) {
   return soma / float(f.canais);
 }
 
-// Frames of any playable format as the timeline's 8-bit mono samples: the
-// same length in time and the same level.
-std::vector<uint8_t> ParaLinhaDoTempo(const uint8_t* dados, size_t quadros, const FormatoPcm& f) {
+// Frames of any playable format as -1..1 mono samples.
+std::vector<float> ParaMono(const uint8_t* dados, size_t quadros, const FormatoPcm& f) {
   const size_t tamanhoQuadro = size_t(f.bits / 8) * f.canais;
   std::vector<float> mono(quadros);
   for (size_t i = 0; i < quadros; ++i) mono[i] = AmostraMono(dados + i * tamanhoQuadro, f);
-  if (f.taxa != kTaxaLinha && quadros > 0) {
-    std::vector<float> convertido(size_t(uint64_t(quadros) * kTaxaLinha / f.taxa));
-    size_t feitos = 0;
+  return mono;
+}
+
+// A run of blocks that follow each other without a gap in one format. It is
+// resampled as one stream, so the joins between its blocks are heard as the
+// device plays them, with no edge of the resampler's filter at each one.
+class Trecho {
+ public:
+  ~Trecho() { Fechar(); }
+  Trecho() = default;
+  Trecho(const Trecho&) = delete;
+  Trecho& operator=(const Trecho&) = delete;
+
+  bool Continua(const FormatoPcm& f, uint64_t inicioUs) const {
+    return aberto_ && inicioUs == fimUs_ && f.taxa == formato_.taxa && f.bits == formato_.bits &&
+           f.canais == formato_.canais;
+  }
+
+  void Abrir(const FormatoPcm& f, uint64_t inicioUs) {
+    Fechar();
+    aberto_ = true;
+    formato_ = f;
+    fimUs_ = inicioUs;
+    posicao_ = size_t(inicioUs * kTaxaLinha / 1000000);
+    if (f.taxa == kTaxaLinha) return;
     soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
     soxr_quality_spec_t qualidade = soxr_quality_spec(SOXR_HQ, 0);
-    if (soxr_oneshot(f.taxa, kTaxaLinha, 1, mono.data(), mono.size(), nullptr, convertido.data(),
-                     convertido.size(), &feitos, &io, &qualidade, nullptr))
-      feitos = 0;
-    // What the resampler did not give (or all of it, on an error) stays silent.
-    std::fill(convertido.begin() + long(feitos), convertido.end(), 0.0f);
-    mono = std::move(convertido);
+    soxr_error_t erro = nullptr;
+    conversor_ = soxr_create(f.taxa, kTaxaLinha, 1, &erro, &io, &qualidade, nullptr);
+    // Without a resampler the run stays silent rather than at a wrong speed.
+    if (erro) conversor_ = nullptr;
   }
-  std::vector<uint8_t> r(mono.size());
-  for (size_t i = 0; i < mono.size(); ++i) r[i] = uint8_t(std::clamp(std::lround(mono[i] * 128) + 128, 0L, 255L));
-  return r;
-}
+
+  // Appends what was heard of one block (its bytes, the first `quadros`
+  // frames of them once a partial frame left by the previous block is
+  // joined) and writes it into the timeline.
+  void Acrescentar(const std::vector<uint8_t>& dados, bool cortado, uint64_t fimUs, uint64_t ouvidoUs,
+                   std::vector<uint8_t>& linha) {
+    const size_t tamanhoQuadro = size_t(formato_.bits / 8) * formato_.canais;
+    // A device plays its blocks as one stream of bytes, so a frame may
+    // straddle two blocks: the bytes of a partial frame wait for the next.
+    std::vector<uint8_t> bytes = std::move(resto_);
+    bytes.insert(bytes.end(), dados.begin(), dados.end());
+    size_t quadros = bytes.size() / tamanhoQuadro;
+    resto_.assign(bytes.begin() + long(quadros * tamanhoQuadro), bytes.end());
+    if (cortado) quadros = std::min(quadros, size_t(ouvidoUs * formato_.taxa / 1000000));
+    fimUs_ = fimUs;
+    if (quadros > 0) Converter(ParaMono(bytes.data(), quadros, formato_), linha);
+    if (cortado) Fechar(linha);
+  }
+
+  // Ends the run: the resampler's last samples go into the timeline.
+  void Fechar(std::vector<uint8_t>& linha) {
+    if (conversor_) Converter({}, linha);
+    Fechar();
+  }
+
+ private:
+  void Fechar() {
+    if (conversor_) soxr_delete(conversor_);
+    conversor_ = nullptr;
+    aberto_ = false;
+    resto_.clear();
+  }
+
+  // Resamples `mono` (empty: flushes the resampler) and writes the result at
+  // the run's position.
+  void Converter(const std::vector<float>& mono, std::vector<uint8_t>& linha) {
+    std::vector<float> saida;
+    if (formato_.taxa == kTaxaLinha) {
+      saida = mono;
+    } else if (conversor_) {
+      std::vector<float> pedaco(mono.size() * kTaxaLinha / formato_.taxa + 256);
+      const float* entrada = mono.empty() ? nullptr : mono.data();
+      size_t resta = mono.size();
+      // A flush hands out the filter's tail over as many calls as it takes.
+      for (;;) {
+        size_t lidos = 0, feitos = 0;
+        if (soxr_process(conversor_, entrada, resta, &lidos, pedaco.data(), pedaco.size(), &feitos)) break;
+        saida.insert(saida.end(), pedaco.begin(), pedaco.begin() + long(feitos));
+        if (entrada) {
+          entrada += lidos;
+          resta -= lidos;
+          if (resta == 0 || (lidos == 0 && feitos == 0)) break;
+        } else if (feitos == 0) {
+          break;
+        }
+      }
+    }
+    if (saida.empty()) return;
+    if (linha.size() < posicao_ + saida.size()) linha.resize(posicao_ + saida.size(), 128);
+    for (float v : saida) linha[posicao_++] = uint8_t(std::clamp(std::lround(v * 128) + 128, 0L, 255L));
+  }
+
+  bool aberto_ = false;
+  FormatoPcm formato_;
+  uint64_t fimUs_ = 0;
+  size_t posicao_ = 0;
+  soxr_t conversor_ = nullptr;
+  std::vector<uint8_t> resto_;
+};
 
 class AudioCapturado : public SaidaAudio {
  public:
@@ -144,7 +228,6 @@ class AudioCapturado : public SaidaAudio {
   int AbrirBlocos(const FormatoPcm& formato) override {
     if (!FormatoTocavel(formato)) return kAudioFormatoRecusado;
     formato_ = formato;
-    resto_.clear();
     return 0;
   }
 
@@ -209,6 +292,7 @@ class AudioCapturado : public SaidaAudio {
   struct Voz {
     uint32_t mensagem;
     std::deque<Bloco> fila;
+    Trecho trecho;
 
     void Enfileirar(const uint8_t* dados, size_t bytes, uintptr_t id, const FormatoPcm& formato, uint64_t agora,
                     bool guardar, const char* evento) {
@@ -247,7 +331,7 @@ class AudioCapturado : public SaidaAudio {
   void Concluir(Voz& voz) {
     Bloco b = std::move(voz.fila.front());
     voz.fila.pop_front();
-    Guardar(b);
+    Guardar(voz, b);
     Mensagem m;
     m.codigo = voz.mensagem;
     m.lparam = b.id;
@@ -255,30 +339,24 @@ class AudioCapturado : public SaidaAudio {
   }
 
   // Keeps what was heard of a block, in the timeline's format, at its time.
-  void Guardar(const Bloco& b) {
+  void Guardar(Voz& voz, const Bloco& b) {
     if (arquivoSom_.empty()) return;
-    const FormatoPcm& f = b.formato;
-    const size_t tamanhoQuadro = size_t(f.bits / 8) * f.canais;
-    // A device plays its blocks as one stream of bytes, so a frame may
-    // straddle two blocks: the bytes of a partial frame wait for the next.
-    std::vector<uint8_t> bytes = std::move(resto_);
-    bytes.insert(bytes.end(), b.dados.begin(), b.dados.end());
-    size_t quadros = bytes.size() / tamanhoQuadro;
-    resto_.assign(bytes.begin() + long(quadros * tamanhoQuadro), bytes.end());
-    if (b.cortado) {
-      quadros = std::min(quadros, size_t((b.fim - b.inicio) * f.taxa / 1000000));
-      resto_.clear();
-    }
     // A block cut before it began leaves nothing, not even silence.
-    if (quadros == 0) return;
-    std::vector<uint8_t> ouvido = ParaLinhaDoTempo(bytes.data(), quadros, f);
-    size_t inicio = size_t(b.inicio * kTaxaLinha / 1000000);
-    if (linhaDoTempo_.size() < inicio + ouvido.size()) linhaDoTempo_.resize(inicio + ouvido.size(), 128);
-    std::copy(ouvido.begin(), ouvido.end(), linhaDoTempo_.begin() + long(inicio));
+    if (b.cortado && b.fim == b.inicio) {
+      voz.trecho.Fechar(linhaDoTempo_);
+      return;
+    }
+    if (!voz.trecho.Continua(b.formato, b.inicio)) {
+      voz.trecho.Fechar(linhaDoTempo_);
+      voz.trecho.Abrir(b.formato, b.inicio);
+    }
+    voz.trecho.Acrescentar(b.dados, b.cortado, b.fim, b.fim - b.inicio, linhaDoTempo_);
   }
 
   void GravarSom() {
     if (arquivoSom_.empty()) return;
+    blocos_.trecho.Fechar(linhaDoTempo_);
+    fluxo_.trecho.Fechar(linhaDoTempo_);
     std::ofstream f(arquivoSom_, std::ios::binary);
     auto u32 = [&f](uint32_t v) {
       for (int i = 0; i < 4; ++i) f.put(char(v >> (8 * i)));
@@ -307,14 +385,13 @@ class AudioCapturado : public SaidaAudio {
   Producao& producao_;
   Janela* janela_ = nullptr;
   FormatoPcm formato_;
-  Voz blocos_{MM_WOM_DONE, {}};
+  Voz blocos_{MM_WOM_DONE, {}, {}};
   // The stream voice is written from the voice's thread.
   std::mutex mutexFluxo_;
   FormatoPcm formatoFluxo_;
-  Voz fluxo_{WM_FLUXO_FEITO, {}};
+  Voz fluxo_{WM_FLUXO_FEITO, {}, {}};
   std::string arquivoSom_;
   std::vector<uint8_t> linhaDoTempo_;
-  std::vector<uint8_t> resto_;
 };
 
 class JanelaNenhuma : public Janela {
