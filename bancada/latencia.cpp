@@ -4,9 +4,9 @@
 // the time runs until the audio device takes its first buffer without
 // samples of the sound. Also timed: converting one block to the device
 // format, which is done when the block is queued and so delays a key that
-// comes meanwhile. The system voices on espeak-ng (kinds 54 and 4) are timed
-// the same way, from the key to the device's first buffer without their
-// samples.
+// comes meanwhile. The system voices on espeak-ng (kinds 54 and 4) and the
+// phonetic engine on our synthesizer library (kind 3) are timed the same
+// way, from the key to the device's first buffer without their samples.
 //
 // It needs an X display (without DISPLAY it starts Xvfb) and uses SDL's
 // "disk" audio driver writing to /dev/null unless SDL_AUDIODRIVER says otherwise.
@@ -26,6 +26,7 @@
 #include "bancada/x11.h"
 #include "console/console.h"
 #include "plataforma/janela/sdl.h"
+#include "tradutor/voices/cola_motor.h"
 #include "tradutor/voices/despachante.h"
 #include "tradutor/wave/wave.h"
 
@@ -141,10 +142,22 @@ void EsperarVoz(voices::Despachante& d) {
   }
 }
 
-// Kinds 54 and 4: a key pressed 20 ms (plus the iteration's offset) after the
-// voice's samples began to reach the device.
+// The engine on the build's voice and language files.
+voices::ConfigMotor ConfigDoMotor() {
+  return voices::LerConfigMotor([](std::string_view secao, std::string_view chave) -> std::string {
+    if (secao != "KORUMTTS") return "";
+    if (chave == "MBROLA_DB") return MIRTALAN_DADOS "/motor/mirvoz";
+    if (chave == "DIR") return MIRTALAN_DADOS "/motor/";
+    return "";
+  });
+}
+
+// Kinds 54, 4 and 3: a key pressed 20 ms (plus the iteration's offset) after
+// the voice's samples began to reach the device.
 void CortarVoz(benchmark::State& state, int tipo) {
-  voices::Despachante d(*mundo->console, *mundo->wave);
+  engine::Tts motor(mundo->wave.get(), [](std::string_view) {});
+  voices::ColaMotor cola(ConfigDoMotor(), *mundo->console, motor);
+  voices::Despachante d(*mundo->console, *mundo->wave, {}, &cola);
   if (!d.BackendInit(1, 0, 0, tipo, "")) {
     state.SkipWithError("a voz nao iniciou");
     return;
@@ -274,7 +287,7 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMillisecond)
           ->ComputeStatistics("max", Maximo)
           ->ReportAggregatesOnly(true);
-    for (int tipo : {54, 4})
+    for (int tipo : {54, 4, 3})
       benchmark::RegisterBenchmark(("CortarVoz/" + std::to_string(tipo)).c_str(),
                                    [tipo](benchmark::State& s) { CortarVoz(s, tipo); })
           ->Iterations(1)
