@@ -1,7 +1,9 @@
 // The build's own voice for the synthesizer library: it holds exactly the
 // diphones of the generated diphone list, every ordered pair of the
 // inventory the engine's rules write, and speaks phrases with the right
-// durations, the asked-for melody and no clicks where diphones meet.
+// durations, the asked-for melody and no clicks where diphones meet; the
+// game's words, through the engine's text stages, last about as long as
+// espeak-ng says them and sound as loud as the game's recordings.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +16,10 @@
 
 #include "apoio.h"
 #include "apoio_mbrola.h"
+#include "espeak_br.h"
 #include "mbrola.h"
+#include "plataforma/wav.h"
+#include "tradutor/engine/tts.h"
 #include "voz.h"
 
 namespace {
@@ -148,6 +153,76 @@ TEST(VozMotor, PhrasesHaveTheirDurationsMelodyAndNoClicks) {
   std::printf("duracao: pior erro %.0f amostras; altura: %zu quadros, %zu a 2%% ou menos, pior erro %.2f%%; "
               "maior salto nas juntas %.0f, dentro das unidades %.0f\n",
               piorDuracao, quadros, dentro, 100 * piorAltura, saltoJuntas, saltoDentro);
+}
+
+// Where speech is heard: the 10 ms frames (at `taxa`) louder than -40 dB of
+// full scale. Gives the seconds from the first such frame to the end of the
+// last, and adds each heard frame's energy and samples to the running sums.
+struct Ouvido {
+  double energia = 0;
+  size_t amostras = 0;
+  double Db() const { return 10 * std::log10(energia / double(amostras)); }
+};
+
+double Medir(const std::vector<float>& x, int taxa, Ouvido& ouvido) {
+  const size_t quadro = size_t(taxa / 100);
+  long primeiro = -1, ultimo = -1;
+  for (size_t q = 0; (q + 1) * quadro <= x.size(); ++q) {
+    double e = 0;
+    for (size_t i = q * quadro; i < (q + 1) * quadro; ++i) e += double(x[i]) * x[i];
+    if (e / double(quadro) < 1e-4) continue;
+    ouvido.energia += e;
+    ouvido.amostras += quadro;
+    if (primeiro < 0) primeiro = long(q);
+    ultimo = long(q);
+  }
+  return primeiro < 0 ? 0 : double(ultimo - primeiro + 1) / 100;
+}
+
+TEST(VozMotor, GameWordsLastLikeEspeakAndSoundAsLoudAsTheRecordings) {
+  engine::Tts motor(nullptr, [](std::string_view) {});
+  const std::string base = MIRTALAN_DIR_MOTOR "/portug";
+  ASSERT_TRUE(motor.CarregarLinguagem({base + ".nrl", base + ".exc", base + ".abr", base + ".pro", base + ".dfn"}))
+      << motor.TtsErrorText();
+  ASSERT_EQ(init_MBR(const_cast<char*>(kVoz.c_str())), 0);
+  // espeak-ng at its own rate and pitch, without the pitch flutter.
+  espeak_br::Voz espeak({.variante = "mirtalan", .palavrasPorMinuto = 175, .altura = 50, .entonacao = 50});
+
+  double segundosMotor = 0, segundosEspeak = 0;
+  Ouvido motorOuvido, gravacoes, descartado;
+  bool cortado = false;
+  size_t palavras = 0;
+  for (const std::string& palavra : apoio::Linhas(apoio::LerArquivo(MIRTALAN_DADOS "/mirtalan.pal"))) {
+    if (palavra.empty()) continue;
+    ++palavras;
+    // The glue's factors at the default rate and pitch.
+    const std::vector<short> x = apoio::Falar(motor.PrepararFala(palavra, 0.8, 1.0).linhas);
+    std::vector<float> f(x.size());
+    for (size_t i = 0; i < x.size(); ++i) {
+      f[i] = float(x[i]) / 32768;
+      cortado |= x[i] == 32767 || x[i] == -32768;
+    }
+    segundosMotor += Medir(f, 16000, motorOuvido);
+    const espeak_br::Fala e = espeak.Falar(palavra);
+    segundosEspeak += Medir(e.amostras, espeak.Taxa(), descartado);
+  }
+  close_MBR();
+  for (const auto& arquivo : std::filesystem::directory_iterator(MIRTALAN_DADOS "/jogo")) {
+    const std::string bytes = apoio::LerArquivo(arquivo.path());
+    plataforma::ImagemWav wav;
+    ASSERT_TRUE(plataforma::LerImagemWav(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), wav));
+    ASSERT_EQ(wav.formato.bits, 8);
+    std::vector<float> f(wav.bytes);
+    for (size_t i = 0; i < wav.bytes; ++i) f[i] = (float(wav.amostras[i]) - 128) / 128;
+    Medir(f, int(wav.formato.taxa), gravacoes);
+  }
+  std::printf("%zu palavras: motor %.1f s, espeak-ng %.1f s (%.0f%%); nivel: motor %.1f dB, gravacoes %.1f dB\n",
+              palavras, segundosMotor, segundosEspeak, 100 * segundosMotor / segundosEspeak, motorOuvido.Db(),
+              gravacoes.Db());
+  EXPECT_GT(palavras, 300u);
+  EXPECT_NEAR(segundosMotor / segundosEspeak, 1.0, 0.3);
+  EXPECT_NEAR(motorOuvido.Db(), gravacoes.Db(), 2.0);
+  EXPECT_FALSE(cortado);
 }
 
 }  // namespace

@@ -95,10 +95,19 @@ const espeak_br::Ajustes kVoz = {.variante = "mirvoz",
                                  .entonacao = 0,
                                  .eventosDeFonema = true};
 
-// espeak-ng's level raised by 2 dB: phrases of the engine, pauses and all,
-// then sound nearly as loud as the game's recordings, whose voice is the same
-// but whose texts have fewer pauses; a diphone that would clip stops the run.
-constexpr double kGanho = 1.25;
+// espeak-ng's level raised by 3 dB, so that the engine's words sound as loud
+// as the game's recordings (which are peak-normalised). The few peaks that
+// would then pass 85% of full scale, at vowel onsets after a pause, are
+// bent smoothly towards full scale instead of clipping: one curve for every
+// diphone, so the same vowel meets itself at a join with the same shape.
+constexpr double kGanho = 1.41;
+constexpr double kJoelho = 0.85;
+
+double Limitar(double x) {
+  const double a = std::fabs(x);
+  if (a <= kJoelho) return x;
+  return std::copysign(kJoelho + (1 - kJoelho) * std::tanh((a - kJoelho) / (1 - kJoelho)), x);
+}
 
 constexpr size_t kPausa = kTaxa / 10;         // silence around a carrier with a pause
 constexpr size_t kFechamento = kTaxa * 40 / 1000;  // longest closure before a stop's burst
@@ -320,9 +329,7 @@ fmt::Difone Difone(espeak_br::Voz& voz, size_t ia, size_t ib, double periodo) {
   const size_t de = inicio >= margem ? inicio - margem : 0;
   const size_t ate = std::min(x.size(), fim + margem + 1);
   for (size_t i = de; i < ate; ++i) {
-    const double y = x[i] * kGanho * 32767.0;
-    if (std::fabs(y) > 32767) throw std::runtime_error("o difone " + std::string(a.nosso) + "-" + std::string(b.nosso) + " satura");
-    d.amostras.push_back(int16_t(std::lround(y)));
+    d.amostras.push_back(int16_t(std::lround(Limitar(x[i] * kGanho) * 32767.0)));
   }
   for (size_t k = 0; k < marcas.posicoes.size(); ++k)
     if (marcas.posicoes[k] >= de && marcas.posicoes[k] < ate)
