@@ -6,7 +6,10 @@
 // format, which is done when the block is queued and so delays a key that
 // comes meanwhile. The system voices on espeak-ng (kinds 54 and 4) and the
 // phonetic engine on our synthesizer library (kind 3) are timed the same
-// way, from the key to the device's first buffer without their samples.
+// way, from the key to the device's first buffer without their samples; the
+// speech service (kind 5), which plays on its own, from the key to its
+// acknowledged cancel (bancada/servico_de_fala.sh runs it on a private
+// speech-dispatcher).
 //
 // It needs an X display (without DISPLAY it starts Xvfb) and uses SDL's
 // "disk" audio driver writing to /dev/null unless SDL_AUDIODRIVER says otherwise.
@@ -194,6 +197,33 @@ void CortarVoz(benchmark::State& state, int tipo) {
   d.BackendFinish();
 }
 
+// Kind 5: 200 ms into the sentence, the key; the time runs until the
+// service has acknowledged the cancel (speak-complete after the purge).
+void CortarServico(benchmark::State& state) {
+  voices::Despachante d(*mundo->console, *mundo->wave);
+  if (!d.BackendInit(1, 0, 0, 5, "")) {
+    state.SkipWithError("o servico de fala nao iniciou");
+    return;
+  }
+  for (auto _ : state) {
+    d.BackendSpeak(kFrase);
+    mundo->console->PauseMs(200);
+    const int64_t tecla = AgoraNs();
+    Apertar(false);
+    EsperarVoz(d);
+    // A service that never acknowledges would hang the run.
+    const auto limite = bancada::Relogio::now() + 5s;
+    while (d.BackendBusy(0) && bancada::Relogio::now() < limite) mundo->console->WaitMessage();
+    if (d.BackendBusy(0)) {
+      state.SkipWithError("o servico nao confirmou a parada");
+      break;
+    }
+    state.SetIterationTime(double(AgoraNs() - tecla) / 1e9);
+    while (mundo->console->KeyWaiting()) mundo->console->NextKey();
+  }
+  d.BackendFinish();
+}
+
 // Queueing one full block of the player: the conversion to the device format.
 void ConverterBloco(benchmark::State& state) {
   plataforma::SaidaAudio& audio = mundo->plataforma->audio();
@@ -296,6 +326,13 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMillisecond)
           ->ComputeStatistics("max", Maximo)
           ->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("CortarVoz/5", CortarServico)
+        ->Iterations(1)
+        ->Repetitions(10)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->ComputeStatistics("max", Maximo)
+        ->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("ConverterBloco", ConverterBloco)
         ->ArgNames({"taxa", "bits"})
         ->Args({11025, 8})
