@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <random>
 #include <string>
@@ -129,6 +130,7 @@ std::string UltimasLinhas(const std::string& texto) {
 TEST(ResistenciaTest, AThousandRandomGamesEndCleanlyWithoutGrowing) {
   std::mt19937 gerador(20261211);
   std::vector<long> memoria;
+  int interrompidas = 0;
   for (int i = 0; i < kPartidas; ++i) {
     apoio::DiretorioTemporario dir;
     const std::string roteiro = Roteiro(gerador, i % 10 == 0);
@@ -142,9 +144,12 @@ TEST(ResistenciaTest, AThousandRandomGamesEndCleanlyWithoutGrowing) {
         << apoio::LerArquivo(dir / "saida") << "roteiro:\n"
         << roteiro;
     memoria.push_back(fim.memoriaKb);
+    interrompidas += *fim.codigo == 255;
   }
   const long primeiras = *std::max_element(memoria.begin(), memoria.begin() + kAmostraDeMemoria);
   const long ultimas = *std::max_element(memoria.end() - kAmostraDeMemoria, memoria.end());
+  std::printf("%d partidas, %d terminadas com 255; pico de memoria: primeiras %ld kB, ultimas %ld kB\n", kPartidas,
+              interrompidas, primeiras, ultimas);
   EXPECT_LE(ultimas, primeiras) << "pico de memória das primeiras partidas " << primeiras << " kB, das últimas "
                                 << ultimas << " kB";
 }
