@@ -3,8 +3,34 @@
 
 #include <dlfcn.h>
 
+#include <vector>
+
 namespace engine {
 namespace {
+
+// The loader searches a bare name in the directories of the object that
+// calls dlopen. A sanitizer's interceptor (or any other interposer) makes
+// itself that caller and so loses the program's own RUNPATH; when the plain
+// search fails, the program's own search list (LD_LIBRARY_PATH, RUNPATH with
+// $ORIGIN expanded, the system's) is walked here in the same order.
+void* AbrirBiblioteca(const std::string& nome, std::string& erro) {
+  if (void* b = dlopen(nome.c_str(), RTLD_NOW | RTLD_LOCAL)) return b;
+  const char* e = dlerror();
+  erro = e ? e : nome;
+  if (nome.find('/') != std::string::npos) return nullptr;
+  void* programa = dlopen(nullptr, RTLD_NOW);
+  Dl_serinfo tamanho;
+  if (!programa || dlinfo(programa, RTLD_DI_SERINFOSIZE, &tamanho) != 0) return nullptr;
+  std::vector<char> memoria(tamanho.dls_size);
+  auto* lista = reinterpret_cast<Dl_serinfo*>(memoria.data());
+  *lista = tamanho;
+  void* b = nullptr;
+  if (dlinfo(programa, RTLD_DI_SERINFO, lista) == 0)
+    for (unsigned i = 0; i < lista->dls_cnt && !b; ++i)
+      b = dlopen((std::string(lista->dls_serpath[i].dls_name) + "/" + nome).c_str(), RTLD_NOW | RTLD_LOCAL);
+  dlclose(programa);
+  return b;
+}
 
 template <typename F>
 bool Resolver(void* biblioteca, const char* simbolo, F& funcao, std::string& motivo) {
@@ -19,10 +45,10 @@ bool Resolver(void* biblioteca, const char* simbolo, F& funcao, std::string& mot
 bool Mbrola::LoadMbrola() {
   UnloadMbrola();
   motivo.clear();
-  biblioteca_ = dlopen(nome.c_str(), RTLD_NOW | RTLD_LOCAL);
+  std::string erro;
+  biblioteca_ = AbrirBiblioteca(nome, erro);
   if (!biblioteca_) {
-    const char* erro = dlerror();
-    motivo = "a biblioteca de s\xED" "ntese n\xE3o abriu: " + std::string(erro ? erro : nome.c_str());
+    motivo = "a biblioteca de s\xED" "ntese n\xE3o abriu: " + erro;
     return false;
   }
   void* b = biblioteca_;
