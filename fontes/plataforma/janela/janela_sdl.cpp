@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <mutex>
 
 #include <fontconfig/fontconfig.h>
 
@@ -154,6 +155,10 @@ class JanelaSdl final : public Janela {
   Metricas Criar(const PedidoJanela& pedido) override;
 
   void Destruir() override {
+    // A message posted from the audio thread wakes the window it knows; it
+    // must not meet the window half destroyed (the X server would refuse the
+    // wake-up with BadWindow, and Xlib ends the program).
+    std::lock_guard trava(postagem_);
     letras_.Liberar();
     if (rascunho_) SDL_DestroyTexture(rascunho_);
     if (tela_) SDL_DestroyTexture(tela_);
@@ -226,6 +231,7 @@ class JanelaSdl final : public Janela {
     e.user.code = static_cast<Sint32>(m.codigo);
     e.user.data1 = reinterpret_cast<void*>(m.wparam);
     e.user.data2 = reinterpret_cast<void*>(m.lparam);
+    std::lock_guard trava(postagem_);
     SDL_PushEvent(&e);
   }
 
@@ -268,6 +274,7 @@ class JanelaSdl final : public Janela {
   Metricas metricas_;
   std::deque<Mensagem> fila_;
   const Uint32 eventoPostado_;
+  std::mutex postagem_;
   Modificadores modificadoresDaTecla_;  // of the last key down, for the text it types
   SDL_Rect caret_{};
   bool caretVisivel_ = false, ativa_ = false, sujo_ = false;
