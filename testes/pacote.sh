@@ -46,10 +46,10 @@ fi
 
 confere "Section" games "$(dpkg-deb -f "$deb" Section)"
 confere "Recommends" "espeak-ng-data, speech-dispatcher" "$(dpkg-deb -f "$deb" Recommends)"
-depende=$(dpkg-deb -f "$deb" Depends)
 # The libraries the programs link, as dpkg-shlibdeps names their packages.
+depende=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/(.*//; s/ //g')
 for pacote in libc6 libstdc++6 libsdl2-2.0-0 libsdl2-ttf-2.0-0 libfontconfig1 libsoxr0 libespeak-ng1 libspeechd2; do
-  [[ ,$depende, == *", $pacote "* || ,$depende, == *",$pacote "* ]] || falha "Depends sem $pacote: $depende"
+  grep -qx "$pacote" <<<"$depende" || falha "Depends sem $pacote: $(dpkg-deb -f "$deb" Depends)"
 done
 
 raiz=$tmp/raiz
