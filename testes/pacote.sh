@@ -67,8 +67,17 @@ for arquivo in usr/games/mirtalan usr/bin/fala "$biblioteca/libmbrola.so" \
                usr/share/doc/mirtalan/copyright usr/share/doc/mirtalan/changelog.gz; do
   [[ -f $raiz/$arquivo ]] || falha "falta /$arquivo no pacote"
 done
-grep -q '^Categories=Game;LogicGame;$' "$raiz/usr/share/applications/mirtalan.desktop" ||
-  falha "a entrada do menu não está em Game;LogicGame;"
+entrada=$raiz/usr/share/applications/mirtalan.desktop
+grep -q '^Categories=Game;LogicGame;$' "$entrada" || falha "a entrada do menu não está em Game;LogicGame;"
+grep -q '^Keywords=.*accessibility;' "$entrada" || falha "a entrada do menu não tem a palavra accessibility"
+comando=$(sed -n 's/^Exec=//p' "$entrada")
+[[ -x $raiz$comando ]] || falha "a entrada do menu chama $comando, que não está no pacote"
+icone=$(sed -n 's/^Icon=//p' "$entrada")
+[[ -f $raiz/usr/share/icons/hicolor/scalable/apps/$icone.svg ]] || falha "o ícone $icone não está no pacote"
+# The version is the project's everywhere.
+confere "changelog" "mirtalan ($versao) unstable; urgency=medium" \
+  "$(zcat "$raiz/usr/share/doc/mirtalan/changelog.gz" | head -n1)"
+confere "manual" "mirtalan $versao" "$(zcat "$raiz/usr/share/man/man6/mirtalan.6.gz" | sed -n '1s/.*"\(mirtalan [^"]*\)".*/\1/p')"
 # The build's own paths must not leak into what is installed.
 if grep -rlF "$construcao" "$raiz/usr/share" >&2; then falha "dados apontam para $construcao"; fi
 # Both programs find the private library directory through RUNPATH.
