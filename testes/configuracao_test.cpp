@@ -57,12 +57,62 @@ TEST_F(IniTest, FilesAreFoundWithoutRegardToCaseAndBackslashes) {
 
 TEST_F(IniTest, ConfigValueComesFromTheSystemDirectoryFirst) {
   apoio::EscreverArquivo(inicio / "TALVEN.INI", "[MIRTALAN]\nDIRMIRTALAN=do inicio\n[TALVEN]\nX=t\n");
-  frontend::Configuracao configuracao(inicio.caminho().string());
+  frontend::Configuracao configuracao(inicio.caminho().string(), "");
   EXPECT_EQ(configuracao.GetConfigValue("MIRTALAN", "DIRMIRTALAN"), "do inicio");
   EXPECT_EQ(configuracao.GetConfigValue("", "X"), "t");
   apoio::EscreverArquivo(sistema / "TALVEN.INI", "[MIRTALAN]\nDIRMIRTALAN=do sistema\n");
   EXPECT_EQ(configuracao.GetConfigValue("MIRTALAN", "DIRMIRTALAN"), "do sistema");
   EXPECT_EQ(configuracao.GetConfigValue("", "X"), "");
+}
+
+// An installed program falls back on the TALVEN.INI installed with its data,
+// after the system directory's and the start-up directory's copies.
+TEST_F(IniTest, InstalledDefaultIsLookedUpLast) {
+  apoio::DiretorioTemporario instalado;
+  apoio::EscreverArquivo(instalado / "TALVEN.INI", "[S]\nK=instalado\n");
+  struct {
+    bool noSistema, noInicio, programaInstalado;
+    const char* esperado;
+  } casos[] = {
+      {false, false, true, "instalado"}, {false, true, true, "inicio"},  {true, true, true, "sistema"},
+      {true, false, true, "sistema"},    {false, false, false, ""},      {false, true, false, "inicio"},
+  };
+  for (const auto& c : casos) {
+    std::filesystem::remove(sistema / "TALVEN.INI");
+    std::filesystem::remove(inicio / "TALVEN.INI");
+    if (c.noSistema) apoio::EscreverArquivo(sistema / "TALVEN.INI", "[S]\nK=sistema\n");
+    if (c.noInicio) apoio::EscreverArquivo(inicio / "TALVEN.INI", "[S]\nK=inicio\n");
+    frontend::Configuracao configuracao(inicio.caminho().string(),
+                                        c.programaInstalado ? instalado.caminho().string() : "");
+    EXPECT_EQ(configuracao.GetConfigValue("S", "K"), c.esperado)
+        << c.noSistema << c.noInicio << c.programaInstalado;
+  }
+}
+
+// Without PGMTALVEN, "@" is an installed program's data directory, whichever
+// copy of the file is read, so that a player's copy of the installed one works.
+TEST_F(IniTest, AtStandsForTheInstalledDataWithoutProgramDirectory) {
+  apoio::DiretorioTemporario instalado;
+  const std::string dados = instalado.caminho().string();
+  apoio::EscreverArquivo(instalado / "TALVEN.INI", "[MIRTALAN]\nDIRMIRTALAN=@/jogo\n");
+  frontend::Configuracao configuracao(inicio.caminho().string(), dados);
+  EXPECT_EQ(configuracao.GetConfigValue("MIRTALAN", "DIRMIRTALAN"), dados + "/jogo");
+  apoio::EscreverArquivo(sistema / "TALVEN.INI", "[MIRTALAN]\nDIRMIRTALAN=@/jogo\n");
+  EXPECT_EQ(configuracao.GetConfigValue("MIRTALAN", "DIRMIRTALAN"), dados + "/jogo");
+  apoio::EscreverArquivo(sistema / "TALVEN.INI", "[MIRTALAN]\nDIRMIRTALAN=@/jogo\n[TALVEN]\nPGMTALVEN=/fam\n");
+  EXPECT_EQ(configuracao.GetConfigValue("MIRTALAN", "DIRMIRTALAN"), "/fam/jogo");
+}
+
+TEST_F(IniTest, SystemFilesFallBackOnTheInstalledOnes) {
+  apoio::DiretorioTemporario instalado;
+  const std::string dados = instalado.caminho().string();
+  const std::string doSistema = (sistema / "TALVEN.REG").string();
+  EXPECT_EQ(plataforma::ArquivoDoSistema("TALVEN.REG", dados), doSistema) << "neither exists";
+  apoio::EscreverArquivo(instalado / "TALVEN.REG", "REGEDIT4\n");
+  EXPECT_EQ(plataforma::ArquivoDoSistema("TALVEN.REG", dados), dados + "/TALVEN.REG");
+  EXPECT_EQ(plataforma::ArquivoDoSistema("TALVEN.REG", ""), doSistema) << "not installed";
+  apoio::EscreverArquivo(sistema / "TALVEN.REG", "REGEDIT4\n");
+  EXPECT_EQ(plataforma::ArquivoDoSistema("TALVEN.REG", dados), doSistema);
 }
 
 TEST_F(IniTest, AtStandsForTheProgramDirectory) {
@@ -83,7 +133,7 @@ TEST_F(IniTest, AtStandsForTheProgramDirectory) {
       {"@/x", "@/som", inicio.caminho().string() + "/som"},
       {"/p@/q", "@/som", "/p@/q/som"},
   };
-  frontend::Configuracao configuracao(inicio.caminho().string());
+  frontend::Configuracao configuracao(inicio.caminho().string(), "");
   for (const auto& c : casos) {
     std::string ini = "[S]\nK=" + std::string(c.valor) + "\n";
     if (c.pgm) ini += "[TALVEN]\nPGMTALVEN=" + std::string(c.pgm) + "\n";

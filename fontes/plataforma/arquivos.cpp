@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "plataforma/ini.h"
+
 namespace plataforma {
 
 namespace fs = std::filesystem;
@@ -44,6 +46,27 @@ bool ArquivoExiste(std::string_view caminho) {
   return fs::is_regular_file(ResolverNome(CaminhoLocal(caminho)), erro);
 }
 
-std::string DiretorioDeDados() { return MIRTALAN_DADOS; }
+std::string DiretorioInstalado() {
+  static const std::string instalado = [] {
+    std::error_code erro;
+    const fs::path programa = fs::read_symlink("/proc/self/exe", erro);
+    if (erro) return std::string();
+    const fs::path dir = (programa.parent_path() / MIRTALAN_INSTALADOS).lexically_normal();
+    return fs::is_directory(dir, erro) ? dir.string() : std::string();
+  }();
+  return instalado;
+}
+
+std::string DiretorioDeDados() {
+  const std::string instalado = DiretorioInstalado();
+  return instalado.empty() ? MIRTALAN_DADOS : instalado;
+}
+
+std::string ArquivoDoSistema(std::string_view nome, const std::string& instalado) {
+  const std::string doSistema = DiretorioSistema() + std::string(nome);
+  if (ArquivoExiste(doSistema) || instalado.empty()) return doSistema;
+  const std::string padrao = instalado + "/" + std::string(nome);
+  return ArquivoExiste(padrao) ? padrao : doSistema;
+}
 
 }  // namespace plataforma

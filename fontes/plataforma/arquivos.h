@@ -21,8 +21,19 @@ std::FILE* AbrirArquivo(std::string_view caminho, const char* modo);
 
 bool ArquivoExiste(std::string_view caminho);
 
-// The program's own data as the build laid it out (recordings, rules, the
-// unit database); the stand-in for the installation directory of defaults.
+// The data installed with the program (recordings, rules, the unit database,
+// the default TALVEN.INI), found from the program's own place, so that an
+// installation unpacked anywhere finds its own; empty when the program runs
+// from the build tree, which has no such directory.
+std::string DiretorioInstalado();
+
+// The program's own data: the installed directory, else the build's; the
+// stand-in for the installation directory of defaults.
 std::string DiretorioDeDados();
+
+// A file of the system directory (TALVEN.REG, say), else the installed
+// default of that name when there is one; the system directory's path when
+// neither exists.
+std::string ArquivoDoSistema(std::string_view nome, const std::string& instalado = DiretorioInstalado());
 
 }  // namespace plataforma

@@ -6,7 +6,7 @@
 #include <ios>
 #include <optional>
 
-#include "plataforma/ini.h"
+#include "plataforma/arquivos.h"
 #include "tradutor/engine/arquivo.h"
 
 namespace engine {
@@ -95,7 +95,7 @@ std::optional<Valor> Procurar(ChaveRaiz raiz, std::string_view chave, std::strin
     return true;
   };
   try {
-    LerLinhas(plataforma::DiretorioSistema() + "TALVEN.REG", kMaxLinha, linha);
+    LerLinhas(plataforma::ArquivoDoSistema("TALVEN.REG"), kMaxLinha, linha);
   } catch (const std::ios_base::failure&) {
     chaveExiste = false;  // an unreadable registry holds nothing
   }

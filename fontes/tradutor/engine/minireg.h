@@ -1,7 +1,7 @@
 // Read-only access to single registry values. The registry is the REGEDIT4
-// text file TALVEN.REG in the system directory: "[HKEY_...\Key\Path]" lines
-// open a key; '@="text"' sets its default value and '"Name"="text"' or
-// '"Name"=dword:0000000a' a named one (strings with \\ and \" escapes).
+// text file TALVEN.REG in the system directory (else the installed default):
+// "[HKEY_...\Key\Path]" lines open a key; '@="text"' sets its default value and
+// '"Name"="text"' or '"Name"=dword:0000000a' a named one (strings with \\ and \" escapes).
 // Key and value names are matched without regard to case; when a value is
 // given twice, the later line holds, as an import would leave it.
 #pragma once

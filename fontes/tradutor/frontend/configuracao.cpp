@@ -55,16 +55,22 @@ std::string DiretorioAtual() {
 
 Configuracao::Configuracao() : Configuracao(DiretorioAtual()) {}
 
-Configuracao::Configuracao(std::string diretorioInicial) : diretorioInicial_(std::move(diretorioInicial)) {}
+Configuracao::Configuracao(std::string diretorioInicial, std::string diretorioInstalado)
+    : diretorioInicial_(std::move(diretorioInicial)), diretorioInstalado_(std::move(diretorioInstalado)) {}
 
 std::string Configuracao::ArquivoIni() const {
   if (plataforma::ArquivoExiste(plataforma::DiretorioSistema() + "TALVEN.INI")) return "TALVEN.INI";
-  return diretorioInicial_ + "/TALVEN.INI";
+  const std::string doInicio = diretorioInicial_ + "/TALVEN.INI";
+  if (diretorioInstalado_.empty() || plataforma::ArquivoExiste(doInicio)) return doInicio;
+  return diretorioInstalado_ + "/TALVEN.INI";
 }
 
+// An installed program's own directory is where its data went, wherever it
+// was started from.
 std::string Configuracao::DiretorioDoPrograma(const std::string& arquivo) const {
   std::string pgm = plataforma::LerPerfil(arquivo, "TALVEN", "PGMTALVEN", "", 255);
-  return pgm.empty() || pgm[0] == '@' ? diretorioInicial_ : pgm;
+  if (!pgm.empty() && pgm[0] != '@') return pgm;
+  return diretorioInstalado_.empty() ? diretorioInicial_ : diretorioInstalado_;
 }
 
 std::string Configuracao::GetConfigValue(std::string_view section, std::string_view key) const {
