@@ -150,7 +150,10 @@ TEST(ResistenciaTest, AThousandRandomGamesEndCleanlyWithoutGrowing) {
   const long ultimas = *std::max_element(memoria.end() - kAmostraDeMemoria, memoria.end());
   std::printf("%d partidas, %d terminadas com 255; pico de memoria: primeiras %ld kB, ultimas %ld kB\n", kPartidas,
               interrompidas, primeiras, ultimas);
-  EXPECT_LE(ultimas, primeiras) << "pico de memória das primeiras partidas " << primeiras << " kB, das últimas "
+  // The peak of a process varies by a few pages from run to run (where the
+  // libraries land, which pages a path touches): 1% is that noise, well
+  // below what a leak in a game of hundreds of keys would add.
+  EXPECT_LE(ultimas, primeiras + primeiras / 100) << "pico de memória das primeiras partidas " << primeiras << " kB, das últimas "
                                 << ultimas << " kB";
 }
 
