@@ -14,6 +14,7 @@
 #include "medida.h"
 #include "plataforma/texto1252.h"
 #include "tradutor/diphone/lts.h"
+#include "tradutor/engine/tts.h"
 #include "tradutor/engine/uttsPortug.h"
 
 namespace {
@@ -200,6 +201,34 @@ TEST(RegrasDoMotorTest, GoldenWordsAndPhrasesReadAsCheckedByHand) {
     (texto.find(' ') == std::string::npos ? palavras : frases)++;
   }
   EXPECT_GE(palavras, 150);
+  EXPECT_GE(frases, 20);
+}
+
+// Whole phrases through every text stage, numbers and abbreviations among
+// them, down to the lines the synthesizer receives.
+TEST(RegrasDoMotorTest, GoldenPhrasesGiveTheirPhonemeLines) {
+  engine::Tts motor(nullptr, [](std::string_view aviso) { ADD_FAILURE() << aviso; });
+  const std::string base = MIRTALAN_DADOS_FONTE "/motor/portug";
+  ASSERT_TRUE(motor.CarregarLinguagem({base + ".nrl", base + ".exc", base + ".abr", base + ".pro", MIRTALAN_DFN}))
+      << motor.TtsErrorText();
+  std::ifstream f(MIRTALAN_TESTES_DADOS "/ouro_pho.txt");
+  ASSERT_TRUE(f) << "ouro_pho.txt";
+  int frases = 0;
+  for (std::string linha; std::getline(f, linha);) {
+    if (linha.empty() || linha[0] == '#') continue;
+    std::vector<std::string> campos;
+    for (size_t de = 0, tab;; de = tab + 1) {
+      tab = linha.find('\t', de);
+      campos.push_back(linha.substr(de, tab - de));
+      if (tab == std::string::npos) break;
+    }
+    const std::string texto = campos.front();
+    campos.erase(campos.begin());
+    engine::Lista linhas = motor.PrepararFala(plataforma::Utf8Para1252(texto), 0.8, 1.0).linhas;
+    for (std::string& l : linhas) l = plataforma::Texto1252ParaUtf8(l);
+    EXPECT_EQ(linhas, campos) << texto;
+    ++frases;
+  }
   EXPECT_GE(frases, 20);
 }
 
