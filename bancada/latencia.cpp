@@ -82,6 +82,17 @@ void Apertar(bool peloX) {
 
 double Maximo(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
 
+// One key press an iteration, timed by hand; the runs are summed up with
+// their worst case.
+void PorTecla(benchmark::internal::Benchmark* b, int vezes) {
+  b->Iterations(1)
+      ->Repetitions(vezes)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->ComputeStatistics("max", Maximo)
+      ->ReportAggregatesOnly(true);
+}
+
 // One key press per iteration while the sound is heard. Its moment is set
 // against the device's buffers, which come every few milliseconds: it falls
 // 0 to 9.5 ms after one of them, in steps of 0.5 ms from one iteration to
@@ -310,29 +321,13 @@ int main(int argc, char** argv) {
       casos.push_back({"CortarSom/enchendo/sdl", m.pasta / "enchendo.wav", false});
     }
     for (const Caso& c : casos)
-      benchmark::RegisterBenchmark(c.nome, [c](benchmark::State& s) { CortarSom(s, c.arquivo, c.peloX); })
-          ->Iterations(1)
-          ->Repetitions(40)
-          ->UseManualTime()
-          ->Unit(benchmark::kMillisecond)
-          ->ComputeStatistics("max", Maximo)
-          ->ReportAggregatesOnly(true);
+      PorTecla(benchmark::RegisterBenchmark(c.nome, [c](benchmark::State& s) { CortarSom(s, c.arquivo, c.peloX); }),
+               40);
     for (int tipo : {54, 4, 3})
-      benchmark::RegisterBenchmark(("CortarVoz/" + std::to_string(tipo)).c_str(),
-                                   [tipo](benchmark::State& s) { CortarVoz(s, tipo); })
-          ->Iterations(1)
-          ->Repetitions(20)
-          ->UseManualTime()
-          ->Unit(benchmark::kMillisecond)
-          ->ComputeStatistics("max", Maximo)
-          ->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("CortarVoz/5", CortarServico)
-        ->Iterations(1)
-        ->Repetitions(10)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->ComputeStatistics("max", Maximo)
-        ->ReportAggregatesOnly(true);
+      PorTecla(benchmark::RegisterBenchmark(("CortarVoz/" + std::to_string(tipo)).c_str(),
+                                            [tipo](benchmark::State& s) { CortarVoz(s, tipo); }),
+               20);
+    PorTecla(benchmark::RegisterBenchmark("CortarVoz/5", CortarServico), 10);
     benchmark::RegisterBenchmark("ConverterBloco", ConverterBloco)
         ->ArgNames({"taxa", "bits"})
         ->Args({11025, 8})
