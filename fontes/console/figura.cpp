@@ -1,0 +1,110 @@
+// The picture over the text and the right-button magnifier.
+#include <algorithm>
+#include <cstdio>
+
+#include "console/console.h"
+#include "plataforma/arquivos.h"
+#include "plataforma/bmp.h"
+#include "plataforma/diario.h"
+
+namespace console {
+
+namespace {
+
+// The largest picture at 32 bits a pixel, with room for its headers.
+constexpr size_t kMaxArquivoFigura = size_t(plataforma::kMaxPixelsFigura) * 4 + (size_t(1) << 20);
+
+std::string Tamanho(const plataforma::Figura& f) {
+  return std::to_string(f.largura) + "x" + std::to_string(f.altura);
+}
+
+// The whole file, or false when it cannot be read or is larger than any
+// picture that is accepted.
+bool LerArquivoFigura(std::string_view caminho, std::vector<uint8_t>& dados, std::string& motivo) {
+  std::FILE* f = plataforma::AbrirArquivo(caminho, "rb");
+  if (!f) {
+    motivo = "ausente";
+    return false;
+  }
+  uint8_t bloco[16384];
+  size_t lidos;
+  while (dados.size() <= kMaxArquivoFigura && (lidos = std::fread(bloco, 1, sizeof bloco, f)) > 0)
+    dados.insert(dados.end(), bloco, bloco + lidos);
+  const bool erro = std::ferror(f);
+  std::fclose(f);
+  if (erro) motivo = "erro de leitura";
+  else if (dados.size() > kMaxArquivoFigura) motivo = "arquivo grande demais";
+  else return true;
+  return false;
+}
+
+}  // namespace
+
+bool Console::LoadPicture(std::string_view path) {
+  std::vector<uint8_t> dados;
+  plataforma::Figura nova;
+  std::string motivo;
+  if (!LerArquivoFigura(path, dados, motivo) || !plataforma::LerBmp(dados.data(), dados.size(), nova, motivo)) {
+    plataforma::diario::Registrar("LoadPicture", std::string(path) + " recusada: " + motivo);
+    return false;
+  }
+  // The previous picture goes, and with it whatever of it was on screen;
+  // the new one appears with ShowPicture.
+  if (figuraMostrada_) janela_.EsconderFigura();
+  figuraMostrada_ = false;
+  figura_ = std::move(nova);
+  figuraX_ = figuraY_ = 0;
+  plataforma::diario::Registrar("LoadPicture", std::string(path) + " " + Tamanho(figura_));
+  return true;
+}
+
+void Console::ShowPicture(int x, int y) {
+  if (figura_.pixels.empty()) return;
+  figuraX_ = x;
+  figuraY_ = y;
+  figuraMostrada_ = true;
+  janela_.MostrarFigura(figura_, x, y);
+  plataforma::diario::Registrar("ShowPicture", std::to_string(x) + " " + std::to_string(y) + " " + Tamanho(figura_));
+}
+
+// The text under the picture shows again before this returns.
+void Console::HidePicture() {
+  if (figura_.pixels.empty()) return;
+  figura_ = {};
+  figuraMostrada_ = false;
+  janela_.EsconderFigura();
+  plataforma::diario::Registrar("HidePicture");
+  PumpAllMessages();
+}
+
+void Console::OnRButtonDown(const plataforma::Mensagem& m) {
+  magnifierActive_ = true;
+  ZoomAt(m.x, m.y);
+}
+
+void Console::OnMouseMove(const plataforma::Mensagem& m) {
+  if (magnifierActive_) ZoomAt(m.x, m.y);
+}
+
+// The normal view is painted again from the screen buffer, with whatever
+// was written while the button was held.
+void Console::OnRButtonUp() {
+  if (!magnifierActive_) return;
+  magnifierActive_ = false;
+  janela_.Desampliar();
+  plataforma::diario::Registrar("lupa-fim");
+  RedesenharTudo();
+}
+
+// The point under the pointer stays under it: the snapshot's rectangle of
+// 1/k of the window that starts at x - x/k is stretched over the window.
+void Console::ZoomAt(int x, int y) {
+  const int k = zoomFactor_;
+  const int sx = std::max(0, x - x / k), sy = std::max(0, y - y / k);
+  const int largura = metricas_.larguraJanela / k, altura = metricas_.alturaJanela / k;
+  janela_.Ampliar(sx, sy, largura, altura);
+  plataforma::diario::Registrar("lupa", std::to_string(sx) + " " + std::to_string(sy) + " " +
+                                            std::to_string(largura) + " " + std::to_string(altura));
+}
+
+}  // namespace console
