@@ -106,7 +106,6 @@ class Console {
   void HidePicture();
   int LarguraFigura() const { return figura_.largura; }
   int AlturaFigura() const { return figura_.altura; }
-  int ZoomFactor() const { return zoomFactor_; }
 
   // Console text stream.
   std::ostream& Saida() { return saida_; }
@@ -206,7 +205,6 @@ class Console {
 
   // Picture and magnifier state; no picture while figura_ has no pixels.
   plataforma::Figura figura_;
-  int figuraX_ = 0, figuraY_ = 0;
   bool figuraMostrada_ = false;
   bool magnifierActive_ = false;
   int zoomFactor_ = 2;

@@ -53,15 +53,12 @@ bool Console::LoadPicture(std::string_view path) {
   if (figuraMostrada_) janela_.EsconderFigura();
   figuraMostrada_ = false;
   figura_ = std::move(nova);
-  figuraX_ = figuraY_ = 0;
   plataforma::diario::Registrar("LoadPicture", std::string(path) + " " + Tamanho(figura_));
   return true;
 }
 
 void Console::ShowPicture(int x, int y) {
   if (figura_.pixels.empty()) return;
-  figuraX_ = x;
-  figuraY_ = y;
   figuraMostrada_ = true;
   janela_.MostrarFigura(figura_, x, y);
   plataforma::diario::Registrar("ShowPicture", std::to_string(x) + " " + std::to_string(y) + " " + Tamanho(figura_));
