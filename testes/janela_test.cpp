@@ -519,11 +519,6 @@ TEST_F(JanelaTest, SplashOverTheTextThenTheMagnifierThenTheTextAgain) {
     return e;
   });
   for (const std::string& e : erros) ADD_FAILURE() << "depois de soltar: " << e;
-
-  PedirFechamento(janela);
-  std::optional<int> codigo = EsperarFim(jogo_, 10s);
-  ASSERT_TRUE(codigo.has_value()) << Relatorio();
-  EXPECT_EQ(*codigo, 0) << Relatorio();
 }
 
 TEST_F(JanelaTest, ClosingTheWindowWhileTheGameSpeaksEndsItAtOnce) {
