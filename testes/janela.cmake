@@ -1,4 +1,5 @@
-# The real game window on a virtual X server: typed keys, screenshot pixels,
+# The real game window on a virtual X server: typed keys and the mouse,
+# screenshot pixels of the text, the splash picture and the magnifier,
 # closing; the block voice of the SDL audio out. Skips itself where Xvfb,
 # xdotool or ImageMagick's import is missing.
 find_package(X11 REQUIRED)
