@@ -133,14 +133,14 @@ class Janela {
   // The picture stays on top of the text, drawn after it whenever the
   // window is painted, at client pixel (x, y) and its own size, until
   // EsconderFigura; a second MostrarFigura replaces it.
-  virtual void MostrarFigura(const Figura& figura, int x, int y) { (void)figura, (void)x, (void)y; }
+  virtual void MostrarFigura(const Figura& /*figura*/, int /*x*/, int /*y*/) {}
   virtual void EsconderFigura() {}
   // The magnifier: shows the rectangle (x, y, largura, altura) of a snapshot
   // stretched onto the client area at (0, 0) with the window's outer size as
   // Criar reported it. The first call after Desampliar takes the snapshot of
   // what the window shows then; drawing goes on underneath and shows when
   // Desampliar drops the snapshot.
-  virtual void Ampliar(int x, int y, int largura, int altura) { (void)x, (void)y, (void)largura, (void)altura; }
+  virtual void Ampliar(int /*x*/, int /*y*/, int /*largura*/, int /*altura*/) {}
   virtual void Desampliar() {}
 
   // PeekMessage with removal: false when the queue is empty.
