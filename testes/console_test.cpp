@@ -482,9 +482,13 @@ TEST_F(ConsoleTest, PictureIsLoadedShownAndHiddenAndARefusedFileKeepsThePrevious
   apoio::Bmp v5 = apoio::BmpLiso(10, 10, 0xFF0000);
   v5.cabecalho = 124;
   apoio::EscreverArquivo(dir / "v5.bmp", v5.Bytes());
+  // Larger than any picture that is taken: refused before it is read (sparse, so it costs no disk).
+  apoio::EscreverArquivo(dir / "enorme.bmp", apoio::BmpLiso(1, 1, 0).Bytes());
+  std::filesystem::resize_file(dir / "enorme.bmp", uintmax_t(1) << 30);
   ASSERT_TRUE(console->LoadPicture((dir / "boa.bmp").string()));
   console->ShowPicture(-5, 7);
   EXPECT_FALSE(console->LoadPicture((dir / "v5.bmp").string()));
+  EXPECT_FALSE(console->LoadPicture((dir / "enorme.bmp").string()));
   EXPECT_EQ(console->LarguraFigura(), 30);
   EXPECT_EQ(console->AlturaFigura(), 20);
   console->HidePicture();
@@ -493,7 +497,8 @@ TEST_F(ConsoleTest, PictureIsLoadedShownAndHiddenAndARefusedFileKeepsThePrevious
   const std::string d = dir.caminho().string();
   EXPECT_THAT(Diario("LoadPicture"), ElementsAre("LoadPicture " + d + "/nenhuma.bmp recusada: ausente",
                                                  "LoadPicture " + d + "/boa.bmp 30x20",
-                                                 "LoadPicture " + d + "/v5.bmp recusada: cabecalho de 124 bytes, nao de 40"));
+                                                 "LoadPicture " + d + "/v5.bmp recusada: cabecalho de 124 bytes, nao de 40",
+                                                 "LoadPicture " + d + "/enorme.bmp recusada: arquivo grande demais"));
   EXPECT_THAT(Diario("ShowPicture"), ElementsAre("ShowPicture -5 7 30x20"));
   EXPECT_THAT(Diario("HidePicture"), ElementsAre("HidePicture"));
 }

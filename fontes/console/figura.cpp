@@ -1,4 +1,6 @@
 // The picture over the text and the right-button magnifier.
+#include <sys/types.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -19,23 +21,24 @@ std::string Tamanho(const plataforma::Figura& f) {
 }
 
 // The whole file, or false when it cannot be read or is larger than any
-// picture that is accepted.
+// picture that is accepted. Read in one piece of its own size, so that
+// loading leaves nothing behind in the heap.
 bool LerArquivoFigura(std::string_view caminho, std::vector<uint8_t>& dados, std::string& motivo) {
   std::FILE* f = plataforma::AbrirArquivo(caminho, "rb");
   if (!f) {
     motivo = "ausente";
     return false;
   }
-  uint8_t bloco[16384];
-  size_t lidos;
-  while (dados.size() <= kMaxArquivoFigura && (lidos = std::fread(bloco, 1, sizeof bloco, f)) > 0)
-    dados.insert(dados.end(), bloco, bloco + lidos);
-  const bool erro = std::ferror(f);
+  const bool medido = fseeko(f, 0, SEEK_END) == 0;
+  const off_t tamanho = medido ? ftello(f) : -1;
+  if (tamanho < 0 || fseeko(f, 0, SEEK_SET) != 0) motivo = "erro de leitura";
+  else if (uint64_t(tamanho) > kMaxArquivoFigura) motivo = "arquivo grande demais";
+  if (motivo.empty()) {
+    dados.resize(size_t(tamanho));
+    if (std::fread(dados.data(), 1, dados.size(), f) != dados.size()) motivo = "erro de leitura";
+  }
   std::fclose(f);
-  if (erro) motivo = "erro de leitura";
-  else if (dados.size() > kMaxArquivoFigura) motivo = "arquivo grande demais";
-  else return true;
-  return false;
+  return motivo.empty();
 }
 
 }  // namespace
