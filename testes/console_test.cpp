@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "apoio.h"
+#include "apoio_bmp.h"
 #include "console/console.h"
 #include "plataforma/diario.h"
 #include "plataforma/nenhuma/roteiro.h"
@@ -468,6 +469,95 @@ TEST_F(ConsoleTest, TextStreamReadsEditedLines) {
   EXPECT_EQ(linha, "sim\r");
 }
 
+TEST_F(ConsoleTest, PictureIsLoadedShownAndHiddenAndARefusedFileKeepsThePreviousOne) {
+  Iniciar();
+  console->EnsureConsole();
+  // Without a picture, showing and hiding do nothing.
+  console->ShowPicture(1, 2);
+  console->HidePicture();
+  EXPECT_FALSE(console->LoadPicture((dir / "nenhuma.bmp").string()));
+  EXPECT_EQ(console->LarguraFigura(), 0);
+
+  apoio::EscreverArquivo(dir / "boa.bmp", apoio::BmpLiso(30, 20, 0xFFFF00).Bytes());
+  apoio::Bmp v5 = apoio::BmpLiso(10, 10, 0xFF0000);
+  v5.cabecalho = 124;
+  apoio::EscreverArquivo(dir / "v5.bmp", v5.Bytes());
+  // Larger than any picture that is taken: refused before it is read (sparse, so it costs no disk).
+  apoio::EscreverArquivo(dir / "enorme.bmp", apoio::BmpLiso(1, 1, 0).Bytes());
+  std::filesystem::resize_file(dir / "enorme.bmp", uintmax_t(1) << 30);
+  ASSERT_TRUE(console->LoadPicture((dir / "boa.bmp").string()));
+  console->ShowPicture(-5, 7);
+  EXPECT_FALSE(console->LoadPicture((dir / "v5.bmp").string()));
+  EXPECT_FALSE(console->LoadPicture((dir / "enorme.bmp").string()));
+  EXPECT_EQ(console->LarguraFigura(), 30);
+  EXPECT_EQ(console->AlturaFigura(), 20);
+  console->HidePicture();
+  console->HidePicture();
+  EXPECT_EQ(console->LarguraFigura(), 0);
+  const std::string d = dir.caminho().string();
+  EXPECT_THAT(Diario("LoadPicture"), ElementsAre("LoadPicture " + d + "/nenhuma.bmp recusada: ausente",
+                                                 "LoadPicture " + d + "/boa.bmp 30x20",
+                                                 "LoadPicture " + d + "/v5.bmp recusada: cabecalho de 124 bytes, nao de 40",
+                                                 "LoadPicture " + d + "/enorme.bmp recusada: arquivo grande demais"));
+  EXPECT_THAT(Diario("ShowPicture"), ElementsAre("ShowPicture -5 7 30x20"));
+  EXPECT_THAT(Diario("HidePicture"), ElementsAre("HidePicture"));
+}
+
+// The headless window is 640 x 400 pixels. AMPLIF's first character AND 7
+// is the factor; 0 ("0", "8" or an empty value) stands for the default 2.
+struct CasoLupa {
+  const char* amplif;  // null: no key
+  std::vector<std::string> lupa;
+};
+
+class LupaTest : public ConsoleTest, public testing::WithParamInterface<CasoLupa> {};
+
+TEST_P(LupaTest, ZoomsAtThePointerWhileTheRightButtonIsHeld) {
+  const CasoLupa& c = GetParam();
+  Iniciar(c.amplif ? std::string("[VIDEO]\nAMPLIF=") + c.amplif + "\n" : "");
+  console->EnsureConsole();
+  // A move before the button and a release after it change nothing.
+  Teclar("<move:10,10><rdown:300,200><move:640,400><move:0,0><rup><move:50,50><rup>");
+  std::vector<std::string> esperado = c.lupa;
+  esperado.push_back("lupa-fim");
+  EXPECT_EQ(Diario("lupa"), esperado);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fatores, LupaTest,
+    testing::Values(CasoLupa{nullptr, {"lupa 150 100 320 200", "lupa 320 200 320 200", "lupa 0 0 320 200"}},
+                    CasoLupa{"2", {"lupa 150 100 320 200", "lupa 320 200 320 200", "lupa 0 0 320 200"}},
+                    CasoLupa{"3x", {"lupa 200 134 213 133", "lupa 427 267 213 133", "lupa 0 0 213 133"}},
+                    CasoLupa{"7", {"lupa 258 172 91 57", "lupa 549 343 91 57", "lupa 0 0 91 57"}},
+                    CasoLupa{"9", {"lupa 0 0 640 400", "lupa 0 0 640 400", "lupa 0 0 640 400"}},
+                    CasoLupa{"0", {"lupa 150 100 320 200", "lupa 320 200 320 200", "lupa 0 0 320 200"}},
+                    CasoLupa{"8", {"lupa 150 100 320 200", "lupa 320 200 320 200", "lupa 0 0 320 200"}},
+                    CasoLupa{"", {"lupa 150 100 320 200", "lupa 320 200 320 200", "lupa 0 0 320 200"}}));
+
+TEST_F(ConsoleTest, TextWrittenWhileTheMagnifierIsOnReachesTheBufferAndTheScreen) {
+  Iniciar();
+  console->ClearWindow();
+  Teclar("<rdown:100,100>");
+  console->Write("ESCRITO COM A LUPA");
+  Teclar("<rup>");
+  EXPECT_EQ(Linha(1), "ESCRITO COM A LUPA");
+  EXPECT_EQ(TelaDesenhada().at(0).substr(0, 18), "ESCRITO COM A LUPA");
+}
+
+TEST(RoteiroTest, MouseItemsCarryThePointerPosition) {
+  std::vector<plataforma::ItemRoteiro> itens;
+  std::string erro;
+  ASSERT_TRUE(plataforma::LerRoteiro("<rdown:12,34><move:0,65535><RUP>", itens, erro)) << erro;
+  ASSERT_EQ(itens.size(), 3u);
+  const plataforma::Mensagem &desce = itens[0].mensagens.at(0), &move = itens[1].mensagens.at(0),
+                             &sobe = itens[2].mensagens.at(0);
+  EXPECT_EQ(desce.codigo, plataforma::WM_RBUTTONDOWN);
+  EXPECT_EQ(std::pair(desce.x, desce.y), std::pair(12, 34));
+  EXPECT_EQ(move.codigo, plataforma::WM_MOUSEMOVE);
+  EXPECT_EQ(std::pair(move.x, move.y), std::pair(0, 65535));
+  EXPECT_EQ(sobe.codigo, plataforma::WM_RBUTTONUP);
+}
+
 TEST(RoteiroTest, MalformedScriptsAreRejectedWithTheItem) {
   struct {
     const char* texto;
@@ -475,7 +565,11 @@ TEST(RoteiroTest, MalformedScriptsAreRejectedWithTheItem) {
   } casos[] = {{"ab<Foo>", "item desconhecido <Foo>"},
                {"<pause:x>", "item desconhecido <pause:x>"},
                {"<Ctrl+F13>", "item desconhecido <Ctrl+F13>"},
-               {"a<Enter", "'<' sem '>' na posicao 2"}};
+               {"a<Enter", "'<' sem '>' na posicao 2"},
+               {"<rdown:12>", "item desconhecido <rdown:12>"},
+               {"<move:-1,5>", "item desconhecido <move:-1,5>"},
+               {"<move:1,65536>", "item desconhecido <move:1,65536>"},
+               {"<rdown:1,2,3>", "item desconhecido <rdown:1,2,3>"}};
   for (auto c : casos) {
     std::vector<plataforma::ItemRoteiro> itens;
     std::string erro;

@@ -114,6 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
         CasoFalha{"jogo/", Falha::Cortado, ""}, CasoFalha{"jogo/", Falha::Aleatorio, ""},
         CasoFalha{"letras/", Falha::Falta, kErroVoz}, CasoFalha{"letras/", Falha::Vazio, ""},
         CasoFalha{"letras/", Falha::Cortado, ""}, CasoFalha{"letras/", Falha::Aleatorio, ""},
+        // A splash picture that cannot be read is not shown, and the game goes on.
+        CasoFalha{"jogo/mirtalan.bmp", Falha::Falta, ""}, CasoFalha{"jogo/mirtalan.bmp", Falha::Vazio, ""},
+        CasoFalha{"jogo/mirtalan.bmp", Falha::Cortado, ""}, CasoFalha{"jogo/mirtalan.bmp", Falha::Aleatorio, ""},
         // A unit database that opens is read within its bounds, whatever it holds.
         CasoFalha{"difones/DIFBR.IND", Falha::Falta, kErroVoz}, CasoFalha{"difones/DIFBR.IND", Falha::Vazio, ""},
         CasoFalha{"difones/DIFBR.IND", Falha::Cortado, ""}, CasoFalha{"difones/DIFBR.IND", Falha::Aleatorio, ""},

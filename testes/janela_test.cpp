@@ -3,7 +3,8 @@
 // window manager closes it; and the SDL audio out's block voice on SDL's
 // disk driver. Every wait is bounded, and the game and the X server are
 // killed in the teardown whatever happened. MIRTALAN_CAPTURA names a file
-// to keep the screenshot in.
+// to keep the screenshot in; the splash test keeps its several screenshots
+// beside it, their names ending in what they show.
 
 // gtest first: Xlib defines macros (None, Bool, Status) that gtest's own
 // names would otherwise collide with.
@@ -20,10 +21,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +35,7 @@
 
 #include "apoio.h"
 #include "xvfb.h"
+#include "plataforma/bmp.h"
 #include "plataforma/plataforma.h"
 
 extern char** environ;
@@ -132,6 +136,11 @@ struct Imagem {
     if (dados.size() < inicio + bytes) return false;
     rgb.assign(dados.begin() + long(inicio), dados.begin() + long(inicio + bytes));
     return true;
+  }
+
+  Rgb Pixel(int x, int y) const {
+    const size_t i = (size_t(y) * size_t(largura) + size_t(x)) * 3;
+    return {rgb[i], rgb[i + 1], rgb[i + 2]};
   }
 
   // Every pixel of a text cell, by 1-based column and row.
@@ -315,25 +324,44 @@ class JanelaTest : public ComTelaX {
     return 0;
   }
 
-  // Real key events through the X server (XTEST), into the focused window.
-  bool Teclar(Window janela, const std::string& teclas) {
-    const std::string comando = "DISPLAY=" + tela_ + " timeout 10 xdotool windowfocus --sync " +
-                                std::to_string(janela) + " key " + teclas + " >>'" + (dir / "xdotool.log").string() +
-                                "' 2>&1";
+  // Real key and pointer events through the X server (XTEST).
+  bool Xdotool(const std::string& argumentos) {
+    const std::string comando = "DISPLAY=" + tela_ + " timeout 10 xdotool " + argumentos + " >>'" +
+                                (dir / "xdotool.log").string() + "' 2>&1";
     return std::system(comando.c_str()) == 0;
+  }
+
+  // Keys go into the focused window.
+  bool Teclar(Window janela, const std::string& teclas) {
+    return Xdotool("windowfocus --sync " + std::to_string(janela) + " key " + teclas);
   }
 
   void PedirFechamento(Window janela) { xvfb::PedirFechamento(x_, janela); }
 
-  bool Capturar(Imagem& imagem) {
+  // `nome`, when given, ends the name of the copy kept for a person to look at.
+  bool Capturar(Imagem& imagem, const std::string& nome = "") {
     const std::string arquivo = (dir / "tela.ppm").string();
     const std::string comando = "DISPLAY=" + tela_ + " timeout 20 import -window root -depth 8 'ppm:" + arquivo +
                                 "' >>'" + (dir / "import.log").string() + "' 2>&1";
     if (std::system(comando.c_str()) != 0 || !imagem.Ler(arquivo)) return false;
-    // Kept for a person to look at when asked for.
-    if (const char* copia = std::getenv("MIRTALAN_CAPTURA"); copia && *copia)
-      apoio::EscreverArquivo(copia, apoio::LerArquivo(arquivo));
+    if (const char* copia = std::getenv("MIRTALAN_CAPTURA"); copia && *copia) {
+      std::filesystem::path c = copia;
+      if (!nome.empty()) c.replace_filename(c.stem().string() + "-" + nome + c.extension().string());
+      apoio::EscreverArquivo(c, apoio::LerArquivo(arquivo));
+    }
     return true;
+  }
+
+  // Takes screenshots until `conferir` finds nothing wrong or `prazo`
+  // passes, and returns what it found last; the window presents a few
+  // milliseconds after the game draws.
+  template <typename Conferir>
+  std::vector<std::string> CapturarAte(const std::string& nome, Imagem& imagem, std::chrono::milliseconds prazo,
+                                       Conferir conferir) {
+    std::vector<std::string> erros{"nenhuma captura"};
+    for (auto limite = Relogio::now() + prazo; !erros.empty() && Relogio::now() < limite;)
+      if (Capturar(imagem, nome)) erros = conferir(imagem);
+    return erros;
   }
 
   pid_t jogo_ = -1;
@@ -370,12 +398,8 @@ TEST_F(JanelaTest, TypedLetterReachesTheGameAndTheScreenShowsTitleAndFigure) {
     EXPECT_EQ(*std::prev(ctrlF10), "tecla 0") << Relatorio();
   }
 
-  // The window presents its drawing a few milliseconds after the game draws.
   Imagem imagem;
-  std::vector<std::string> erros{"nenhuma captura"};
-  for (auto limite = Relogio::now() + 5s; !erros.empty() && Relogio::now() < limite;)
-    if (Capturar(imagem)) erros = ConferirTela(imagem);
-  for (const std::string& e : erros) ADD_FAILURE() << e;
+  for (const std::string& e : CapturarAte("", imagem, 5s, ConferirTela)) ADD_FAILURE() << e;
 
   // Esc gives the word up; a key during the question is thrown away by the
   // game, so "n" is typed until it is taken as the answer (the last try may
@@ -391,6 +415,110 @@ TEST_F(JanelaTest, TypedLetterReachesTheGameAndTheScreenShowsTitleAndFigure) {
   EXPECT_EQ(*codigo, 0) << Relatorio();
   EXPECT_EQ(Diario().back(), "saida 0");
   EXPECT_EQ(Ocorrencias("PlayNamedSound JGTCHAU"), 1) << Relatorio();
+}
+
+// The pixels that differ from what `esperado` says each should be, with the
+// first few described; empty when all match.
+template <typename Esperado>
+std::vector<std::string> Diferencas(const Imagem& tela, int largura, int altura, Esperado esperado) {
+  std::vector<std::string> erros;
+  if (tela.largura < largura || tela.altura < altura) return {"a captura é menor que a janela"};
+  int n = 0;
+  for (int y = 0; y < altura; ++y)
+    for (int x = 0; x < largura; ++x) {
+      const Rgb p = tela.Pixel(x, y), e = esperado(x, y);
+      if (p == e) continue;
+      if (++n <= 5)
+        erros.push_back("pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") é " + std::to_string(p.r) +
+                        "," + std::to_string(p.g) + "," + std::to_string(p.b) + " e devia ser " +
+                        std::to_string(e.r) + "," + std::to_string(e.g) + "," + std::to_string(e.b));
+    }
+  if (n > 5) erros.push_back("e mais " + std::to_string(n - 5) + " pixels");
+  return erros;
+}
+
+TEST_F(JanelaTest, SplashOverTheTextThenTheMagnifierThenTheTextAgain) {
+  constexpr int kLargura = 80 * kLarguraCelula, kAltura = 25 * kAlturaCelula;
+  const std::string bmp = apoio::LerArquivo(MIRTALAN_DADOS "/jogo/mirtalan.bmp");
+  plataforma::Figura figura;
+  std::string motivo;
+  ASSERT_TRUE(plataforma::LerBmp(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), figura, motivo)) << motivo;
+  const int fx = kLargura / 2 - figura.largura / 2, fy = kAltura / 2 - figura.altura / 2;
+  auto daFigura = [&](int x, int y) -> std::optional<Rgb> {
+    if (x < fx || y < fy || x >= fx + figura.largura || y >= fy + figura.altura) return std::nullopt;
+    const uint32_t c = figura.pixels[size_t(y - fy) * size_t(figura.largura) + size_t(x - fx)];
+    return Rgb{uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)};
+  };
+
+  IniciarJogo();
+  ASSERT_TRUE(EsperarNoDiario("ShowPicture " + std::to_string(fx) + " " + std::to_string(fy), 1, 30s)) << Relatorio();
+  // The splash: every pixel of the picture in the middle of the window, and
+  // the title written above it while it is said.
+  Imagem imagem;
+  std::vector<std::string> erros = CapturarAte("figura", imagem, 2s, [&](const Imagem& tela) {
+    std::vector<std::string> e = Diferencas(tela, kLargura, kAltura, [&](int x, int y) {
+      return daFigura(x, y).value_or(tela.Pixel(x, y));
+    });
+    for (int c = 1; c <= 4; ++c)
+      if (Contar(tela.Celula(c, 1), Tinta) < 4) e.push_back("o título não aparece sobre a figura");
+    return e;
+  });
+  for (const std::string& e : erros) ADD_FAILURE() << "abertura: " << e;
+
+  // The first question: the picture is gone and the screen as it should be.
+  ASSERT_TRUE(EsperarNoDiario("HidePicture", 1, 10s)) << Relatorio();
+  ASSERT_TRUE(EsperarNoDiario("PlayNamedSound JGQUELET", 1, 40s)) << Relatorio();
+  const Window janela = JanelaDoJogo(10s);
+  ASSERT_NE(janela, 0u) << Relatorio();
+  Imagem antes;
+  erros = CapturarAte("texto", antes, 5s, [&](const Imagem& tela) {
+    std::vector<std::string> e = ConferirTela(tela);
+    // The middle of the picture now shows the empty text cells again.
+    if (Contar(tela.Celula(30, 12), [](Rgb p) { return !(p == kPreto); }) > 0) e.push_back("a figura ficou na tela");
+    return e;
+  });
+  for (const std::string& e : erros) ADD_FAILURE() << "primeira pergunta: " << e;
+
+  // The right button at (120, 40): the quarter of the window from (60, 20),
+  // with the question, at double size, pixel for pixel.
+  auto ampliada = [&](int sx, int sy) {
+    return [&antes, sx, sy](const Imagem& tela) {
+      return Diferencas(tela, kLargura, kAltura, [&](int x, int y) { return antes.Pixel(sx + x / 2, sy + y / 2); });
+    };
+  };
+  ASSERT_TRUE(Xdotool("mousemove --sync 120 40 mousedown 3"));
+  ASSERT_TRUE(EsperarNoDiario("lupa 60 20 320 200", 1, 10s)) << Relatorio();
+  for (const std::string& e : CapturarAte("lupa", imagem, 5s, ampliada(60, 20)))
+    ADD_FAILURE() << "lupa em (120, 40): " << e;
+  // Moving pans, to the gallows: the point under the pointer stays under it.
+  ASSERT_TRUE(Xdotool("mousemove --sync 520 100"));
+  ASSERT_TRUE(EsperarNoDiario("lupa 260 50 320 200", 1, 10s)) << Relatorio();
+  for (const std::string& e : CapturarAte("lupa2", imagem, 5s, ampliada(260, 50)))
+    ADD_FAILURE() << "lupa em (520, 100): " << e;
+
+  // A letter typed while the button is held: the game writes and draws the
+  // head, but the view stays the enlarged snapshot until the release.
+  ASSERT_TRUE(Teclar(janela, "a")) << apoio::LerArquivo(dir / "xdotool.log");
+  ASSERT_TRUE(EsperarNoDiario("PlayNamedSound JGQUELET", 2, 20s)) << Relatorio();
+  for (const std::string& e : CapturarAte("lupa3", imagem, 5s, ampliada(260, 50)))
+    ADD_FAILURE() << "lupa depois da letra: " << e;
+  ASSERT_TRUE(Xdotool("mouseup 3"));
+  ASSERT_TRUE(EsperarNoDiario("lupa-fim", 1, 10s)) << Relatorio();
+  // Released: the text written meanwhile shows, "Desenhei a cabecinha..." on row 4.
+  erros = CapturarAte("depois", imagem, 5s, [&](const Imagem& tela) {
+    std::vector<std::string> e;
+    if (tela.largura < kLargura || tela.altura < kAltura) return std::vector<std::string>{"captura pequena"};
+    const std::string linha = "Desenhei a cabecinha...";
+    for (int c = 1; c <= int(linha.size()); ++c) {
+      const bool letra = std::isalpha(static_cast<unsigned char>(linha[size_t(c - 1)]));
+      if (letra && Contar(tela.Celula(c, 4), Tinta) < 2)
+        e.push_back("linha 4: a célula " + std::to_string(c) + " não mostra a letra " + linha[size_t(c - 1)]);
+    }
+    for (int c = 1; c <= 4; ++c)
+      if (Contar(tela.Celula(c, 1), Tinta) < 4) e.push_back("o título sumiu");
+    return e;
+  });
+  for (const std::string& e : erros) ADD_FAILURE() << "depois de soltar: " << e;
 }
 
 TEST_F(JanelaTest, ClosingTheWindowWhileTheGameSpeaksEndsItAtOnce) {

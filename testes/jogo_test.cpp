@@ -6,6 +6,7 @@
 #include <set>
 
 #include "apoio.h"
+#include "apoio_bmp.h"
 
 namespace {
 
@@ -261,6 +262,63 @@ INSTANTIATE_TEST_SUITE_P(
         CasoLista{"ctrlZ", "SOL\nSOL\n\x1a" "ação\n", {"JGPLIM"}, {}},
         CasoLista{"vazia", "", {"JGSEMPAL", "JGPRGCAN"}, {"Nao ha palavras em MIRTALAN.PAL", "O programa foi cancelado."}}),
     [](const auto& info) { return std::string(info.param.nome); });
+
+// Virtual milliseconds of the first event that begins with `evento`; -1 if none.
+long Quando(const Partida& p, const std::string& evento) {
+  for (const std::string& l : p.diario) {
+    const size_t espaco = l.find(' ');
+    if (l.compare(espaco + 1, evento.size(), evento) == 0) return std::stol(l.substr(0, espaco));
+  }
+  return -1;
+}
+
+// The build's picture, centred on the headless 640 x 400 window while the
+// title is said, and hidden after the pause, before the word list is read.
+TEST_F(JogoTest, SplashPictureIsShownWhileTheTitleIsSaidThenHidden) {
+  Palavras("SOL\nSOL\n");
+  Partida p = Jogar("<Esc>n");
+  EXPECT_EQ(p.codigo, 0);
+  const std::vector<std::string> e = p.Eventos();
+  auto carregada = std::find(e.begin(), e.end(), "LoadPicture " MIRTALAN_DADOS "/jogo/mirtalan.bmp 480x320");
+  ASSERT_LE(carregada + 3, e.end()) << "a figura de abertura nao foi carregada";
+  EXPECT_THAT(std::vector<std::string>(carregada + 1, carregada + 3),
+              ElementsAre("ShowPicture 80 40 480x320", "PlayNamedSound JGINIC"));
+  EXPECT_THAT(p.Eventos("HidePicture"), ElementsAre("HidePicture"));
+  EXPECT_GE(Quando(p, "HidePicture"), Quando(p, "ShowPicture") + 2000);
+  EXPECT_LE(Quando(p, "HidePicture"), Quando(p, "palavras"));
+  EXPECT_LT(std::find(e.begin(), e.end(), "HidePicture"), std::find(e.begin(), e.end(), "palavras 2"));
+}
+
+// A picture larger than the window is centred all the same, so its middle
+// shows; top-down rows are read.
+TEST_F(JogoTest, APictureLargerThanTheWindowIsCentredOverItsEdges) {
+  Palavras("SOL\nSOL\n");
+  std::filesystem::copy(MIRTALAN_DADOS "/jogo", dir / "jogo");
+  apoio::Bmp grande = apoio::BmpLiso(700, 500, 0x00FFFF);
+  grande.altura = -500;
+  apoio::EscreverArquivo(dir / "jogo" / "mirtalan.bmp", grande.Bytes());
+  apoio::EscreverArquivo(dir / "TALVEN.INI", "[MIRTALAN]\nDIRMIRTALAN=" + (dir / "jogo").string() +
+                                                 "\nARQPALAVRAS=" + (dir / "mirtalan.pal").string() + "\n" +
+                                                 apoio::LerArquivo(MIRTALAN_DADOS "/TALVEN.INI"));
+  Partida p = Jogar("<Esc>n");
+  EXPECT_EQ(p.codigo, 0);
+  EXPECT_THAT(p.Eventos("ShowPicture"), ElementsAre("ShowPicture -30 -50 700x500"));
+  EXPECT_THAT(p.Eventos("HidePicture"), ElementsAre("HidePicture"));
+}
+
+// The magnifier during the title: the pointer is followed while the
+// recording plays, and what comes during the pause is handled when it ends,
+// before the picture is hidden.
+TEST_F(JogoTest, MagnifierFollowsThePointerDuringTheSplash) {
+  Palavras("SOL\nSOL\n");
+  Partida p = Jogar("<pause:100><rdown:400,100><pause:900><move:40,300><pause:0><rup><Esc>n");
+  EXPECT_EQ(p.codigo, 0);
+  std::vector<std::string> lupa;
+  for (const std::string& l : p.diario)
+    if (l.find(" lupa") != std::string::npos || l.find(" HidePicture") != std::string::npos) lupa.push_back(l);
+  EXPECT_THAT(lupa, ElementsAre("100 lupa 200 50 320 200", "2694 lupa 20 150 320 200", "2694 lupa-fim",
+                                "2694 HidePicture"));
+}
 
 TEST_F(JogoTest, LineErrorSpeaksTheLineNumberDigitByDigit) {
   Palavras(kLinhaErrada12);

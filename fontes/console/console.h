@@ -2,7 +2,7 @@
 // own window, a text window with cursor, wrapping and scrolling, the key queue
 // with PC key codes and Braille chords, and the console text streams.
 // tela.cpp holds the window and screen model, teclado.cpp the keyboard,
-// texto.cpp the text streams.
+// texto.cpp the text streams, figura.cpp the picture and the magnifier.
 #pragma once
 
 #include <array>
@@ -100,6 +100,13 @@ class Console {
   void PlayTone(int frequencia);
   void StopTone();
 
+  // Picture and magnifier.
+  bool LoadPicture(std::string_view path);
+  void ShowPicture(int x, int y);
+  void HidePicture();
+  int LarguraFigura() const { return figura_.largura; }
+  int AlturaFigura() const { return figura_.altura; }
+
   // Console text stream.
   std::ostream& Saida() { return saida_; }
   std::istream& Entrada() { return entrada_; }
@@ -141,6 +148,12 @@ class Console {
   void OnDestroy();
   plataforma::Cor CorLogica(int c) const;
   size_t Indice(int coluna, int linha) const { return size_t(linha) * kColunas + coluna; }
+
+  // figura.cpp
+  void OnRButtonDown(const plataforma::Mensagem& m);
+  void OnMouseMove(const plataforma::Mensagem& m);
+  void OnRButtonUp();
+  void ZoomAt(int x, int y);
 
   // teclado.cpp
   void OnChar(const plataforma::Mensagem& m);
@@ -189,6 +202,12 @@ class Console {
   uint8_t acorde_ = 0, teclasPresas_ = 0;
   bool capital_ = false, capsLock_ = false, numero_ = false;
   std::vector<uint8_t> tom_;
+
+  // Picture and magnifier state; no picture while figura_ has no pixels.
+  plataforma::Figura figura_;
+  bool figuraMostrada_ = false;
+  bool magnifierActive_ = false;
+  int zoomFactor_ = 2;
 
   SaidaConsole bufSaida_;
   EntradaConsole bufEntrada_;

@@ -109,6 +109,11 @@ int Console::LerConfiguracao(plataforma::PedidoJanela& pedido) {
   std::string letra = LerVideo("CORLETRA", "15");
   int frente = letra.empty() ? 7 : NumeroInicial(letra);
   textAttr_ = uint8_t(fundo * 16 | frente);
+  // Only the first character counts, AND 7. A factor of 0 ("0", "8" or an
+  // empty value) would divide by zero: it gives the default instead.
+  std::string amplif = LerVideo("AMPLIF", "2", 2);
+  zoomFactor_ = amplif.empty() ? 0 : static_cast<unsigned char>(amplif[0]) & 7;
+  if (zoomFactor_ == 0) zoomFactor_ = 2;
   pedido.fonte = LerVideo("FONTE", "Lucida Console");
   int larguraArea, alturaArea;
   janela_.AreaDeTrabalho(larguraArea, alturaArea);
@@ -361,6 +366,9 @@ void Console::WindowProc(const Mensagem& m) {
     case WM_SYSKEYDOWN: OnSysKeyDown(m); break;
     case WM_KEYUP: OnKeyUp(m); break;
     case WM_CHAR: OnChar(m); break;
+    case WM_RBUTTONDOWN: OnRButtonDown(m); break;
+    case WM_MOUSEMOVE: OnMouseMove(m); break;
+    case WM_RBUTTONUP: OnRButtonUp(); break;
     case MM_WOM_DONE:
       if (womDone_ && womDoneHabilitado_) womDone_(m.wparam, m.lparam);
       break;

@@ -24,8 +24,14 @@ void Jogo::GameStartup() {
   fala_.SpeechStart(0, MessageDirectory);
   console_.ClearWindow();
   console_.SetConsoleTitle("Mirtalan");
+  // The splash picture, centred on the window while the title is said; a
+  // missing one is no error.
+  console_.LoadPicture(MessageDirectory + "mirtalan.bmp");
+  console_.ShowPicture(console_.LarguraJanela() / 2 - console_.LarguraFigura() / 2,
+                       console_.AlturaJanela() / 2 - console_.AlturaFigura() / 2);
   SayMessage("JGINIC");
   console_.PauseMs(2000);
+  console_.HidePicture();
   console_.WriteLine();
   UsedFlags.fill(false);
   gerador_.seed(uint32_t(console_.plataforma().relogio().HoraDoDiaMs()));

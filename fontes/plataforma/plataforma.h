@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plataforma {
 
@@ -79,6 +80,12 @@ struct Cor {
   bool operator==(const Cor&) const = default;
 };
 
+// A picture's pixels, top row first, each 0xRRGGBB.
+struct Figura {
+  int largura = 0, altura = 0;
+  std::vector<uint32_t> pixels;
+};
+
 // What the console asks for when it creates its window.
 struct PedidoJanela {
   std::string titulo;
@@ -121,6 +128,20 @@ class Janela {
   virtual void RolarParaCima(int x, int y, int largura, int altura, int dy, Cor fundo) = 0;
   virtual void MostrarCaret(int x, int y, int largura, int altura) = 0;
   virtual void EsconderCaret() = 0;
+
+  // Pixels over the text. A screen without pixels ignores all four.
+  // The picture stays on top of the text, drawn after it whenever the
+  // window is painted, at client pixel (x, y) and its own size, until
+  // EsconderFigura; a second MostrarFigura replaces it.
+  virtual void MostrarFigura(const Figura& /*figura*/, int /*x*/, int /*y*/) {}
+  virtual void EsconderFigura() {}
+  // The magnifier: shows the rectangle (x, y, largura, altura) of a snapshot
+  // stretched onto the client area at (0, 0) with the window's outer size as
+  // Criar reported it. The first call after Desampliar takes the snapshot of
+  // what the window shows then; drawing goes on underneath and shows when
+  // Desampliar drops the snapshot.
+  virtual void Ampliar(int /*x*/, int /*y*/, int /*largura*/, int /*altura*/) {}
+  virtual void Desampliar() {}
 
   // PeekMessage with removal: false when the queue is empty.
   virtual bool BuscarMensagem(Mensagem& m) = 0;

@@ -160,6 +160,8 @@ class JanelaSdl final : public Janela {
     // wake-up with BadWindow, and Xlib ends the program).
     std::lock_guard trava(postagem_);
     letras_.Liberar();
+    EsconderFigura();
+    Desampliar();
     if (rascunho_) SDL_DestroyTexture(rascunho_);
     if (tela_) SDL_DestroyTexture(tela_);
     if (pintor_) SDL_DestroyRenderer(pintor_);
@@ -188,6 +190,20 @@ class JanelaSdl final : public Janela {
   }
 
   void RolarParaCima(int x, int y, int largura, int altura, int dy, Cor fundo) override;
+
+  void MostrarFigura(const Figura& figura, int x, int y) override;
+
+  void EsconderFigura() override {
+    if (figura_) SDL_DestroyTexture(figura_), sujo_ = true;
+    figura_ = nullptr;
+  }
+
+  void Ampliar(int x, int y, int largura, int altura) override;
+
+  void Desampliar() override {
+    if (instantaneo_) SDL_DestroyTexture(instantaneo_), sujo_ = true;
+    instantaneo_ = nullptr;
+  }
 
   void MostrarCaret(int x, int y, int largura, int altura) override {
     caret_ = {x, y, largura, altura};
@@ -253,6 +269,7 @@ class JanelaSdl final : public Janela {
   }
 
   bool AbrirPintor(int largura, int altura);
+  void Compor(const SDL_Rect& area);
   void Apresentar();
   void Traduzir(const SDL_Event& e);
   void TraduzirTecla(const SDL_KeyboardEvent& e);
@@ -270,6 +287,10 @@ class JanelaSdl final : public Janela {
   SDL_Renderer* pintor_ = nullptr;
   SDL_Texture* tela_ = nullptr;      // everything drawn, kept between presents
   SDL_Texture* rascunho_ = nullptr;  // scrolling copies through it: a texture cannot be its own source
+  SDL_Texture* figura_ = nullptr;       // the picture over the text
+  SDL_Rect posicaoFigura_{};
+  SDL_Texture* instantaneo_ = nullptr;  // the magnifier's snapshot, shown in place of the text
+  SDL_Rect ampliado_{};                 // the part of it stretched over the window
   Letras letras_;
   Metricas metricas_;
   std::deque<Mensagem> fila_;
@@ -362,8 +383,47 @@ void JanelaSdl::RolarParaCima(int x, int y, int largura, int altura, int dy, Cor
   sujo_ = true;
 }
 
+void JanelaSdl::MostrarFigura(const Figura& figura, int x, int y) {
+  EsconderFigura();
+  if (!pintor_ || figura.pixels.empty()) return;
+  figura_ = SDL_CreateTexture(pintor_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, figura.largura,
+                              figura.altura);
+  if (!figura_ || SDL_UpdateTexture(figura_, nullptr, figura.pixels.data(), figura.largura * 4) != 0) {
+    std::fprintf(stderr, "mirtalan: não foi possível mostrar a figura: %s\n", SDL_GetError());
+    EsconderFigura();
+    return;
+  }
+  posicaoFigura_ = {x, y, figura.largura, figura.altura};
+  sujo_ = true;
+}
+
+// The snapshot is what the window shows, text and picture, at the moment
+// the button goes down; nearest-pixel stretching keeps letters sharp.
+void JanelaSdl::Ampliar(int x, int y, int largura, int altura) {
+  if (!pintor_) return;
+  if (!instantaneo_) {
+    int w = 0, h = 0;
+    SDL_QueryTexture(tela_, nullptr, nullptr, &w, &h);
+    instantaneo_ = CriarAlvo(w, h);
+    if (!instantaneo_) return;
+    SDL_SetTextureScaleMode(instantaneo_, SDL_ScaleModeNearest);
+    SDL_SetRenderTarget(pintor_, instantaneo_);
+    Compor({0, 0, w, h});
+    SDL_SetRenderTarget(pintor_, tela_);
+  }
+  ampliado_ = {x, y, largura, altura};
+  sujo_ = true;
+}
+
+// The text of the backing store within `area`, and the picture over it.
+void JanelaSdl::Compor(const SDL_Rect& area) {
+  SDL_RenderCopy(pintor_, tela_, &area, &area);
+  if (figura_) SDL_RenderCopy(pintor_, figura_, nullptr, &posicaoFigura_);
+}
+
 // Copies the backing store to the window, 1:1 so a window shrunk by the user
-// shows the top-left part, and draws the caret over it.
+// shows the top-left part, the picture over it and the caret over both; or,
+// while the magnifier is on, the enlarged part of its snapshot.
 void JanelaSdl::Apresentar() {
   if (!pintor_) return;
   SDL_SetRenderTarget(pintor_, nullptr);
@@ -372,9 +432,13 @@ void JanelaSdl::Apresentar() {
   int largura = 0, altura = 0, larguraTela = 0, alturaTela = 0;
   SDL_GetRendererOutputSize(pintor_, &largura, &altura);
   SDL_QueryTexture(tela_, nullptr, nullptr, &larguraTela, &alturaTela);
-  SDL_Rect area{0, 0, std::min(largura, larguraTela), std::min(altura, alturaTela)};
-  SDL_RenderCopy(pintor_, tela_, &area, &area);
-  if (caretVisivel_) Preencher(caret_, kBranco);
+  if (instantaneo_) {
+    const SDL_Rect destino{0, 0, metricas_.larguraJanela, metricas_.alturaJanela};
+    SDL_RenderCopy(pintor_, instantaneo_, &ampliado_, &destino);
+  } else {
+    Compor({0, 0, std::min(largura, larguraTela), std::min(altura, alturaTela)});
+    if (caretVisivel_) Preencher(caret_, kBranco);
+  }
   SDL_RenderPresent(pintor_);
   SDL_SetRenderTarget(pintor_, tela_);
   sujo_ = false;

@@ -144,6 +144,35 @@ std::optional<Pressao> LerPressao(std::string_view texto) {
   return p;
 }
 
+// "X,Y" in client pixels, each 0 to 65535 as a mouse message carries them.
+bool LerPonto(std::string_view texto, Mensagem& m) {
+  size_t virgula = texto.find(',');
+  if (virgula == std::string_view::npos) return false;
+  auto numero = [](std::string_view t, int& n) {
+    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
+    return ec == std::errc() && p == t.data() + t.size() && n >= 0 && n <= 65535;
+  };
+  return numero(texto.substr(0, virgula), m.x) && numero(texto.substr(virgula + 1), m.y);
+}
+
+// <rdown:X,Y>, <move:X,Y> and <rup>: the right button and the pointer.
+bool LerMouse(std::string_view dentro, ItemRoteiro& item) {
+  Mensagem m;
+  if (Iguais(dentro, "rup")) {
+    m.codigo = WM_RBUTTONUP;
+  } else if (dentro.size() > 6 && Iguais(dentro.substr(0, 6), "rdown:")) {
+    m.codigo = WM_RBUTTONDOWN;
+    if (!LerPonto(dentro.substr(6), m)) return false;
+  } else if (dentro.size() > 5 && Iguais(dentro.substr(0, 5), "move:")) {
+    m.codigo = WM_MOUSEMOVE;
+    if (!LerPonto(dentro.substr(5), m)) return false;
+  } else {
+    return false;
+  }
+  item.mensagens.push_back(m);
+  return true;
+}
+
 bool LerItemNomeado(std::string_view dentro, ItemRoteiro& item, std::optional<uint32_t>& pausa) {
   if (Iguais(dentro, "close")) {
     Mensagem m;
@@ -151,6 +180,7 @@ bool LerItemNomeado(std::string_view dentro, ItemRoteiro& item, std::optional<ui
     item.mensagens.push_back(m);
     return true;
   }
+  if (LerMouse(dentro, item)) return true;
   if (dentro.size() > 6 && Iguais(dentro.substr(0, 6), "pause:")) {
     uint32_t n = 0;
     std::string_view num = dentro.substr(6);

@@ -7,6 +7,8 @@
 // any of the prefixes Ctrl+, Alt+, Shift+ (<Ctrl+Up>, <Alt+A>, <Ctrl+Break>).
 // <down:K> and <up:K> send only the key-down (with its character) or the
 // key-up of K, for Braille chords. <close> presses the window's close button.
+// <rdown:X,Y> presses the right mouse button at client pixel (X, Y),
+// <move:X,Y> moves the pointer there, <rup> releases the button.
 // <pause:N> makes the next item arrive N virtual milliseconds after the
 // previous one, whatever the program is doing; items without it arrive when
 // the program waits for a key with an empty queue.
