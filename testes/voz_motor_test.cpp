@@ -208,6 +208,7 @@ TEST(VozMotor, GameWordsLastLikeEspeakAndSoundAsLoudAsTheRecordings) {
   }
   close_MBR();
   for (const auto& arquivo : std::filesystem::directory_iterator(MIRTALAN_DADOS "/jogo")) {
+    if (arquivo.path().extension() != ".wav") continue;
     const std::string bytes = apoio::LerArquivo(arquivo.path());
     plataforma::ImagemWav wav;
     ASSERT_TRUE(plataforma::LerImagemWav(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), wav));
