@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "apoio.h"
@@ -51,12 +52,14 @@ class TerminalTest : public testing::Test {
     if (TmuxInstalado()) Tmux("kill-server");
   }
 
-  void EscreverIni(const std::string& extra = "") {
-    // Only the first section of a name counts: these come before the build's.
-    apoio::EscreverArquivo(dir / "TALVEN.INI", "[MIRTALAN]\nDIRMIRTALAN=" MIRTALAN_DADOS
-                                               "/jogo\nARQPALAVRAS=" +
-                                                   (dir / "mirtalan.pal").string() + "\n" + extra +
-                                                   apoio::LerArquivo(MIRTALAN_DADOS "/TALVEN.INI"));
+  // The build's TALVEN.INI with `trocas` (text, replacement) applied and
+  // `extra` before it: only the first section of a name counts.
+  void EscreverIni(const std::string& extra = "",
+                   const std::vector<std::pair<std::string, std::string>>& trocas = {}) {
+    std::string ini = apoio::LerArquivo(MIRTALAN_DADOS "/TALVEN.INI");
+    for (const auto& [de, para] : trocas) ini.replace(ini.find(de), de.size(), para);
+    apoio::EscreverArquivo(dir / "TALVEN.INI", "[MIRTALAN]\nDIRMIRTALAN=" MIRTALAN_DADOS "/jogo\nARQPALAVRAS=" +
+                                                   (dir / "mirtalan.pal").string() + "\n" + extra + ini);
   }
 
   std::string Tmux(const std::string& argumentos) const {
@@ -67,8 +70,7 @@ class TerminalTest : public testing::Test {
 
   // The game in a pane of the given size. The pane's shell notes the
   // terminal's modes before and after, and the game's exit code, then stays.
-  void Iniciar(int colunas, int linhas, const std::string& ini = "") {
-    EscreverIni(ini);
+  void Iniciar(int colunas, int linhas) {
     const std::string d = dir.caminho().string();
     apoio::EscreverArquivo(dir / "jogar.sh",
                            "cd '" + d + "'\nstty -a >antes\necho ANTES DO JOGO\n"
@@ -181,6 +183,7 @@ class TerminalTest : public testing::Test {
 };
 
 TEST_F(TerminalTest, PlaysAWholeRoundAndLeavesTheTerminalAsItWas) {
+  EscreverIni();
   Iniciar(80, 25);
   ASSERT_TRUE(Pergunta(1)) << Relatorio();
   EXPECT_EQ(Tmux("display -p -t 0 '#{alternate_on}'"), "1\n") << "o jogo não usa a tela alternativa";
@@ -244,6 +247,7 @@ TEST_F(TerminalTest, PlaysAWholeRoundAndLeavesTheTerminalAsItWas) {
 
 // Each key the terminal sends reaches the game as the bytes the window gives.
 TEST_F(TerminalTest, KeysReachTheGameAsPcKeyCodes) {
+  EscreverIni();
   Iniciar(80, 25);
   ASSERT_TRUE(Pergunta(1)) << Relatorio();
   struct Caso {
@@ -279,6 +283,7 @@ TEST_F(TerminalTest, KeysReachTheGameAsPcKeyCodes) {
 }
 
 TEST_F(TerminalTest, TooSmallATerminalSaysSoUntilItGrows) {
+  EscreverIni();
   Iniciar(60, 20);
   // The game goes on underneath, up to its first question.
   ASSERT_TRUE(Pergunta(1)) << Relatorio();
@@ -316,6 +321,7 @@ TEST_F(TerminalTest, SignalsLeaveTheTerminalAsItWas) {
   };
   // Asked to end, the game leaves through its pump like a closed window;
   // crashed, it dies of the signal.
+  EscreverIni();
   for (Caso c : {Caso{SIGTERM, 255}, Caso{SIGHUP, 255}, Caso{SIGSEGV, 128 + SIGSEGV}, Caso{SIGABRT, 128 + SIGABRT}}) {
     SCOPED_TRACE(strsignal(c.sinal));
     // A server of its own each time: one being killed may still take a
@@ -338,7 +344,8 @@ TEST_F(TerminalTest, SignalsLeaveTheTerminalAsItWas) {
 
 // Chords need key releases; the terminal says so and takes plain keys.
 TEST_F(TerminalTest, BrailleModeIsRefusedOnceOnTheScreen) {
-  Iniciar(80, 25, "[BRAILLE]\nMODO=1\n");
+  EscreverIni("[BRAILLE]\nMODO=1\n");
+  Iniciar(80, 25);
   auto tela = EsperarNaTela("O modo Braille de seis teclas não funciona", 30s);
   ASSERT_TRUE(tela) << Relatorio();
   EXPECT_EQ((*tela)[1], "num terminal; o jogo segue no teclado comum.");
@@ -350,6 +357,27 @@ TEST_F(TerminalTest, BrailleModeIsRefusedOnceOnTheScreen) {
   EXPECT_EQ(TeclasLidas(antes), std::vector<std::string>{"102"}) << "a letra não chegou como tecla comum";
   Teclar("C-c");
   ASSERT_TRUE(EsperarCodigo(10s)) << Relatorio();
+}
+
+// The phonetic engine's prosody file missing: its message box is written to
+// the terminal and holds the game until Enter.
+TEST_F(TerminalTest, MessageBoxWaitsForEnterInTheTerminal) {
+  const std::string motor = (dir / "motor").string();
+  std::filesystem::create_directories(motor);
+  for (const char* arquivo : {"portug.nrl", "portug.exc", "portug.abr", "portug.dfn", "mirvoz"})
+    std::filesystem::copy_file(MIRTALAN_DADOS "/motor/" + std::string(arquivo), motor + "/" + arquivo);
+  std::filesystem::copy_file(MIRTALAN_DADOS "/TALVEN.REG", dir / "TALVEN.REG");
+  EscreverIni("[SERVFALA]\nTIPOSAPI=3\n", {{"SAPI=N", "SAPI=S"}, {"DIR=" MIRTALAN_DADOS "/motor", "DIR=" + motor}});
+  Iniciar(80, 25);
+  auto tela = EsperarNaTela("Tecle Enter para continuar.", 30s);
+  ASSERT_TRUE(tela) << Relatorio();
+  EXPECT_EQ((*tela)[1], "mirtalan: Configuração da prosódia não foi achada");
+  EXPECT_EQ(Ocorrencias("PlayNamedSound JGINIC"), 0) << "o jogo seguiu sem esperar";
+  Teclar("Enter");
+  ASSERT_TRUE(EsperarNaTela("JOGO DA MIRTALAN", 30s)) << Relatorio();
+  Teclar("C-c");
+  ASSERT_TRUE(EsperarCodigo(10s)) << Relatorio();
+  ConferirRestauro();
 }
 
 }  // namespace

@@ -367,9 +367,10 @@ class JanelaTerminal final : public Janela {
 
   void UsarRelogio(const Relogio* relogio) { relogio_ = relogio; }
 
-  // The message box: the text on the screen until Enter, Esc or the space
-  // bar; false when no screen is shown.
-  bool Avisar(std::string_view texto1252);
+  // The message box: the screen is put away, the text written to the plain
+  // terminal, where a screen reader reads it as it comes, and held there
+  // until Enter; then the screen comes back.
+  void Avisar(std::string_view texto1252);
 
  private:
   bool TamanhoBasta() const { return LINES >= linhas_ && COLS >= colunas_; }
@@ -642,39 +643,14 @@ void JanelaTerminal::TraduzirCaractere(wint_t codigo) {
   Enfileirar(WM_CHAR, 0, byte, false, shift);
 }
 
-bool JanelaTerminal::Avisar(std::string_view texto1252) {
-  if (!tela_) return false;
-  const std::string texto = Texto1252ParaUtf8(texto1252) + "\n\nTecle Enter para continuar.";
-  auto mostrar = [&] {
-    clearok(curscr, TRUE);
-    werase(stdscr);
-    wattr_set(stdscr, A_NORMAL, 0, nullptr);
-    mvwaddstr(stdscr, 0, 0, QuebrarLinhas(texto, COLS).c_str());
-    wmove(stdscr, 0, 0);
-    wrefresh(stdscr);
-  };
-  mostrar();
-  // The keys of the box are its own; the game never sees them.
-  for (bool fechar = false; !fechar && !perdido_;) {
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {tubo_[0], POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0 && errno != EINTR) break;
-    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) PerderTerminal();
-    char lixo[64];
-    while (read(tubo_[0], lixo, sizeof lixo) > 0) {
-    }
-    if (restauro.encerrar) break;
-    if (restauro.redimensionar) {
-      restauro.redimensionar = 0;
-      winsize w{};
-      if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &w) == 0 && w.ws_row > 0 && w.ws_col > 0) resize_term(w.ws_row, w.ws_col);
-      mostrar();
-    }
-    wint_t c;
-    for (int r; (r = wget_wch(entrada_, &c)) != ERR;)
-      fechar |= (r == KEY_CODE_YES && c == KEY_ENTER) || (r != KEY_CODE_YES && (c == 13 || c == 27 || c == ' '));
+void JanelaTerminal::Avisar(std::string_view texto1252) {
+  if (tela_) endwin();
+  const std::string texto = "mirtalan: " + Texto1252ParaUtf8(texto1252) + "\nTecle Enter para continuar.\n";
+  (void)!write(STDOUT_FILENO, texto.data(), texto.size());
+  // Byte by byte, so nothing typed after the line stays in a buffer.
+  for (char c = 0; c != '\n' && read(STDIN_FILENO, &c, 1) == 1;) {
   }
-  Redesenhar();
-  return true;
+  if (tela_) Redesenhar();
 }
 
 class PlataformaTerminal final : public Plataforma {
@@ -687,12 +663,7 @@ class PlataformaTerminal final : public Plataforma {
   const char* nome() const override { return "terminal"; }
 
  protected:
-  // Shown on the screen, where the player's screen reader or Braille display
-  // already is, and held until dismissed like a message box; written to
-  // standard error only when there is no screen.
-  void CaixaDeMensagem(std::string_view texto) override {
-    if (!janela_.Avisar(texto)) std::fprintf(stderr, "mirtalan: %s\n", Texto1252ParaUtf8(texto).c_str());
-  }
+  void CaixaDeMensagem(std::string_view texto) override { janela_.Avisar(texto); }
 
  private:
   JanelaTerminal janela_;
