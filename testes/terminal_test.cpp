@@ -70,11 +70,12 @@ class TerminalTest : public testing::Test {
 
   // The game in a pane of the given size. The pane's shell notes the
   // terminal's modes before and after, and the game's exit code, then stays.
-  void Iniciar(int colunas, int linhas) {
+  // `tela` chooses the screen, as arguments of env(1).
+  void Iniciar(int colunas, int linhas, const std::string& tela = "TALVEN_TELA=terminal") {
     const std::string d = dir.caminho().string();
     apoio::EscreverArquivo(dir / "jogar.sh",
                            "cd '" + d + "'\nstty -a >antes\necho ANTES DO JOGO\n"
-                           "TALVEN_TELA=terminal TALVEN_DIR='" + d + "' TALVEN_DIARIO=diario "
+                           "env " + tela + " TALVEN_DIR='" + d + "' TALVEN_DIARIO=diario "
                            "SDL_AUDIODRIVER=dummy LC_ALL=C.UTF-8 " MIRTALAN_BINARIO " 2>erros\n"
                            "echo $? >codigo.tmp && mv codigo.tmp codigo\nstty -a >depois\n"
                            "echo DEPOIS DO JOGO\nexec sleep 600\n");
@@ -330,7 +331,8 @@ TEST_F(TerminalTest, SignalsLeaveTheTerminalAsItWas) {
     ++servidor_;
     std::remove((dir / "codigo").c_str());
     std::remove((dir / "diario").c_str());
-    Iniciar(80, 25);
+    // Under AddressSanitizer the crash is the signal's, not a report's.
+    Iniciar(80, 25, "TALVEN_TELA=terminal ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_segv=0\"");
     ASSERT_TRUE(Pergunta(1)) << Relatorio();
     const pid_t jogo = PidDoJogo();
     ASSERT_GT(jogo, 0);
@@ -378,6 +380,28 @@ TEST_F(TerminalTest, MessageBoxWaitsForEnterInTheTerminal) {
   Teclar("C-c");
   ASSERT_TRUE(EsperarCodigo(10s)) << Relatorio();
   ConferirRestauro();
+}
+
+// With no graphical display, a game started in a terminal plays there;
+// started elsewhere it still asks for the window, as before.
+TEST_F(TerminalTest, WithoutADisplayTheGameChoosesTheTerminalItRunsIn) {
+  EscreverIni();
+  const std::string semTela = "-u TALVEN_TELA -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER";
+  Iniciar(80, 25, semTela);
+  ASSERT_TRUE(Pergunta(1)) << Relatorio();
+  ASSERT_TRUE(EsperarNaTela("Que letra ?", 10s)) << Relatorio();
+  Teclar("C-c");
+  ASSERT_TRUE(EsperarCodigo(10s)) << Relatorio();
+  EXPECT_EQ(apoio::LerArquivo(dir / "erros"),
+            "mirtalan: sem tela gráfica; o jogo vai usar este terminal (TALVEN_TELA=terminal)\n");
+  ConferirRestauro();
+
+  const std::string foraDoTerminal = "cd '" + dir.caminho().string() + "' && env " + semTela +
+                                     " TALVEN_DIR=. " MIRTALAN_BINARIO " </dev/null >fora 2>&1";
+  const int estado = std::system(foraDoTerminal.c_str());
+  EXPECT_EQ(WEXITSTATUS(estado), 1);
+  EXPECT_NE(apoio::LerArquivo(dir / "fora").find("mirtalan: não foi possível abrir a janela"), std::string::npos)
+      << apoio::LerArquivo(dir / "fora");
 }
 
 }  // namespace

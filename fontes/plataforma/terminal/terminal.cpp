@@ -33,6 +33,10 @@
 // Last: term.h defines macros with short lower-case names.
 #include <term.h>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace plataforma {
 namespace terminal {
 namespace {
@@ -431,6 +435,10 @@ Metricas JanelaTerminal::Criar(const PedidoJanela& pedido) {
   restauro.ativo = 1;
   static const bool registrado = std::atexit(RestaurarNaSaida) == 0;
   (void)registrado;
+#ifdef __SANITIZE_ADDRESS__
+  // A sanitizer's report ends the program with neither a signal nor atexit.
+  __sanitizer_set_death_callback(RestaurarNaSaida);
+#endif
   GuardarErros();
   raw();
   noecho();
