@@ -5,5 +5,5 @@ add_executable(terminal_test terminal_test.cpp)
 target_compile_definitions(terminal_test PRIVATE MIRTALAN_BINARIO="$<TARGET_FILE:mirtalan>"
   MIRTALAN_DADOS="${PROJECT_BINARY_DIR}/dados")
 target_link_libraries(terminal_test PRIVATE GTest::gtest_main)
-add_dependencies(terminal_test mirtalan vozes difones)
+add_dependencies(terminal_test mirtalan vozes difones mbrola voz_motor)
 gtest_discover_tests(terminal_test DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300)

@@ -370,7 +370,9 @@ TEST_F(TerminalTest, MessageBoxWaitsForEnterInTheTerminal) {
     std::filesystem::copy_file(MIRTALAN_DADOS "/motor/" + std::string(arquivo), motor + "/" + arquivo);
   std::filesystem::copy_file(MIRTALAN_DADOS "/TALVEN.REG", dir / "TALVEN.REG");
   EscreverIni("[SERVFALA]\nTIPOSAPI=3\n", {{"SAPI=N", "SAPI=S"}, {"DIR=" MIRTALAN_DADOS "/motor", "DIR=" + motor}});
-  Iniciar(80, 25);
+  // Named, as the sanitizers' dlopen does not look where the program's RUNPATH says.
+  Iniciar(80, 25, "TALVEN_TELA=terminal LD_LIBRARY_PATH=" +
+                      std::filesystem::path(MIRTALAN_BINARIO).parent_path().string());
   auto tela = EsperarNaTela("Tecle Enter para continuar.", 30s);
   ASSERT_TRUE(tela) << Relatorio();
   EXPECT_EQ((*tela)[1], "mirtalan: Configuração da prosódia não foi achada");
