@@ -24,6 +24,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "plataforma/janela/sdl.h"
@@ -158,9 +159,6 @@ void Acrescentar(const char* capacidade) {
   std::memcpy(restauro.sequencia + restauro.tamanhoSequencia, s, n);
   restauro.tamanhoSequencia += n;
 }
-
-// A program ended by exit() elsewhere still leaves the terminal usable.
-void RestaurarNaSaida() { RestaurarTerminal(); }
 
 // The reference colours of the terminal palettes: the 16 basic colours as
 // xterm draws them, then the 6x6x6 cube and the grey ramp of 256 colours.
@@ -433,11 +431,12 @@ Metricas JanelaTerminal::Criar(const PedidoJanela& pedido) {
   restauro.tamanhoSequencia = 0;
   for (const char* c : {"sgr0", "cnorm", "rmkx", "rmcup"}) Acrescentar(c);
   restauro.ativo = 1;
-  static const bool registrado = std::atexit(RestaurarNaSaida) == 0;
+  // A program ended by exit() elsewhere still leaves the terminal usable.
+  static const bool registrado = std::atexit(RestaurarTerminal) == 0;
   (void)registrado;
 #ifdef __SANITIZE_ADDRESS__
   // A sanitizer's report ends the program with neither a signal nor atexit.
-  __sanitizer_set_death_callback(RestaurarNaSaida);
+  __sanitizer_set_death_callback(RestaurarTerminal);
 #endif
   GuardarErros();
   raw();
