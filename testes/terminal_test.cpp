@@ -261,6 +261,10 @@ TEST_F(TerminalTest, KeysReachTheGameAsPcKeyCodes) {
       {"F10", {"0", "68"}},      {"C-F10", {"0", "103"}}, {"Up", {"0", "72"}},     {"C-Up", {"0", "113"}},
       {"NPage", {"0", "81"}},    {"Enter", {"13"}},       {"-l ç", {"231"}},       {"-l 7", {"55"}},
       {"BSpace", {"8"}},         {"C-a", {"1"}},          {"Tab", {"9"}},          {"F1", {"0", "59"}},
+      {"M-Left", {"0", "75"}},
+      // Alt+A is a system key that queues nothing, as in the window; read
+      // as Esc and "a" it would give the round up.
+      {"M-a Enter", {"13"}},
   };
   int perguntas = 1;
   for (const Caso& c : casos) {

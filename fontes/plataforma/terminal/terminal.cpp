@@ -24,7 +24,6 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "plataforma/janela/sdl.h"
@@ -234,11 +233,16 @@ struct Celula {
   Cor frente{255, 255, 255}, fundo{};
 };
 
+struct Modificadores {
+  bool ctrl = false, alt = false, shift = false;
+};
+constexpr Modificadores kNenhum{}, kCtrl{true, false, false}, kAlt{false, true, false}, kShift{false, false, true};
+
 // Keys that curses decodes, with the virtual key and modifiers they stand for.
 struct TeclaDecodificada {
   int codigo;
   uint32_t tecla;
-  bool ctrl, shift;
+  Modificadores mods;
 };
 
 // Extended keys with modifiers have names of their own in terminfo ("kUP5" is
@@ -254,33 +258,32 @@ constexpr TeclaComModificador kComModificador[] = {
 
 std::vector<TeclaDecodificada> TeclasDoTerminal() {
   std::vector<TeclaDecodificada> t = {
-      {KEY_UP, VK_UP, false, false},          {KEY_DOWN, VK_DOWN, false, false},
-      {KEY_LEFT, VK_LEFT, false, false},      {KEY_RIGHT, VK_RIGHT, false, false},
-      {KEY_HOME, VK_HOME, false, false},      {KEY_END, VK_END, false, false},
-      {KEY_PPAGE, VK_PRIOR, false, false},    {KEY_NPAGE, VK_NEXT, false, false},
-      {KEY_IC, VK_INSERT, false, false},      {KEY_DC, VK_DELETE, false, false},
-      {KEY_SIC, VK_INSERT, false, true},      {KEY_SDC, VK_DELETE, false, true},
-      {KEY_SLEFT, VK_LEFT, false, true},      {KEY_SRIGHT, VK_RIGHT, false, true},
-      {KEY_SR, VK_UP, false, true},           {KEY_SF, VK_DOWN, false, true},
-      {KEY_SHOME, VK_HOME, false, true},      {KEY_SEND, VK_END, false, true},
-      {KEY_SPREVIOUS, VK_PRIOR, false, true}, {KEY_SNEXT, VK_NEXT, false, true},
+      {KEY_UP, VK_UP, kNenhum},          {KEY_DOWN, VK_DOWN, kNenhum},      {KEY_LEFT, VK_LEFT, kNenhum},
+      {KEY_RIGHT, VK_RIGHT, kNenhum},    {KEY_HOME, VK_HOME, kNenhum},      {KEY_END, VK_END, kNenhum},
+      {KEY_PPAGE, VK_PRIOR, kNenhum},    {KEY_NPAGE, VK_NEXT, kNenhum},     {KEY_IC, VK_INSERT, kNenhum},
+      {KEY_DC, VK_DELETE, kNenhum},      {KEY_SIC, VK_INSERT, kShift},      {KEY_SDC, VK_DELETE, kShift},
+      {KEY_SLEFT, VK_LEFT, kShift},      {KEY_SRIGHT, VK_RIGHT, kShift},    {KEY_SR, VK_UP, kShift},
+      {KEY_SF, VK_DOWN, kShift},         {KEY_SHOME, VK_HOME, kShift},      {KEY_SEND, VK_END, kShift},
+      {KEY_SPREVIOUS, VK_PRIOR, kShift}, {KEY_SNEXT, VK_NEXT, kShift},
       // The keypad with Num Lock off.
-      {KEY_A1, VK_HOME, false, false},        {KEY_A3, VK_PRIOR, false, false},
-      {KEY_C1, VK_END, false, false},         {KEY_C3, VK_NEXT, false, false},
-      {KEY_ENTER, VK_RETURN, false, false},   {KEY_BACKSPACE, VK_BACK, false, false},
+      {KEY_A1, VK_HOME, kNenhum},        {KEY_A3, VK_PRIOR, kNenhum},       {KEY_C1, VK_END, kNenhum},
+      {KEY_C3, VK_NEXT, kNenhum},        {KEY_ENTER, VK_RETURN, kNenhum},   {KEY_BACKSPACE, VK_BACK, kNenhum},
   };
   // xterm's numbering: F13 to F24 are Shift+F1 to F12, F25 to F36 Ctrl+F1 to F12.
   for (int n = 0; n < 12; ++n) {
-    t.push_back({KEY_F(n + 1), VK_F1 + uint32_t(n), false, false});
-    t.push_back({KEY_F(n + 13), VK_F1 + uint32_t(n), false, true});
-    t.push_back({KEY_F(n + 25), VK_F1 + uint32_t(n), true, false});
+    t.push_back({KEY_F(n + 1), VK_F1 + uint32_t(n), kNenhum});
+    t.push_back({KEY_F(n + 13), VK_F1 + uint32_t(n), kShift});
+    t.push_back({KEY_F(n + 25), VK_F1 + uint32_t(n), kCtrl});
   }
+  // xterm's modifier numbers: 2 Shift, 3 Alt, 5 Ctrl, 6 Ctrl+Shift, 7 Ctrl+Alt.
+  constexpr std::pair<const char*, Modificadores> kSufixos[] = {
+      {"2", kShift}, {"3", kAlt}, {"5", kCtrl}, {"6", {true, false, true}}, {"7", {true, true, false}}};
   for (const TeclaComModificador& k : kComModificador)
-    for (auto [sufixo, ctrl, shift] : {std::tuple{"5", true, false}, {"2", false, true}, {"6", true, true}}) {
+    for (const auto& [sufixo, mods] : kSufixos) {
       const std::string nome = std::string(k.nome) + sufixo;
       const char* sequencia = tigetstr(nome.c_str());
       if (!sequencia || sequencia == reinterpret_cast<char*>(-1)) continue;
-      if (int codigo = key_defined(sequencia); codigo > 0) t.push_back({codigo, k.tecla, ctrl, shift});
+      if (int codigo = key_defined(sequencia); codigo > 0) t.push_back({codigo, k.tecla, mods});
     }
   return t;
 }
@@ -384,8 +387,9 @@ class JanelaTerminal final : public Janela {
   void Recolher();
   void LerTeclas();
   void Traduzir(int resultado, wint_t codigo);
-  void TraduzirCaractere(wint_t codigo);
-  void Enfileirar(uint32_t codigo, uint32_t tecla, uint8_t caractere, bool ctrl, bool shift);
+  void TraduzirCaractere(wint_t codigo, bool alt);
+  void Enfileirar(uint32_t codigo, uint32_t tecla, uint8_t caractere, Modificadores mods);
+  void TeclaAbaixo(uint32_t tecla, Modificadores mods);
   void PerderTerminal();
 
   SCREEN* tela_ = nullptr;
@@ -564,7 +568,7 @@ void JanelaTerminal::Recolher() {
   }
   if (restauro.encerrar) {
     restauro.encerrar = 0;
-    Enfileirar(WM_QUIT, 0, 0, false, false);
+    Enfileirar(WM_QUIT, 0, 0, kNenhum);
   }
   if (tela_ && !perdido_) LerTeclas();
   std::lock_guard<std::mutex> trava(trava_);
@@ -574,68 +578,90 @@ void JanelaTerminal::Recolher() {
   }
 }
 
+// Alt with a character key comes as Esc and that character at once, which
+// is not Esc followed by the key: that would give the round up.
 void JanelaTerminal::LerTeclas() {
-  wint_t codigo;
-  for (int r; (r = wget_wch(entrada_, &codigo)) != ERR;) Traduzir(r, codigo);
+  wint_t codigo, seguinte;
+  for (int r; (r = wget_wch(entrada_, &codigo)) != ERR;) {
+    if (r != OK || codigo != 27) {
+      Traduzir(r, codigo);
+      continue;
+    }
+    const int r2 = wget_wch(entrada_, &seguinte);
+    if (r2 == OK && seguinte > 32 && seguinte != 127) {
+      TraduzirCaractere(seguinte, true);
+      continue;
+    }
+    Traduzir(r, codigo);
+    if (r2 != ERR) Traduzir(r2, seguinte);
+  }
 }
 
 // The terminal went away (the SSH connection dropped): like a window whose
 // program is told to quit.
 void JanelaTerminal::PerderTerminal() {
   perdido_ = true;
-  Enfileirar(WM_QUIT, 0, 0, false, false);
+  Enfileirar(WM_QUIT, 0, 0, kNenhum);
 }
 
-void JanelaTerminal::Enfileirar(uint32_t codigo, uint32_t tecla, uint8_t caractere, bool ctrl, bool shift) {
+void JanelaTerminal::Enfileirar(uint32_t codigo, uint32_t tecla, uint8_t caractere, Modificadores mods) {
   Mensagem m;
   m.codigo = codigo;
   m.tecla = tecla;
   m.caractere = caractere;
-  m.ctrl = ctrl;
-  m.shift = shift;
+  m.ctrl = mods.ctrl;
+  m.alt = mods.alt;
+  m.shift = mods.shift;
   fila_.push_back(m);
 }
 
+// Alt without Ctrl makes a system key, as on Windows.
+void JanelaTerminal::TeclaAbaixo(uint32_t tecla, Modificadores mods) {
+  Enfileirar(mods.alt && !mods.ctrl ? WM_SYSKEYDOWN : WM_KEYDOWN, tecla, 0, mods);
+}
+
 void JanelaTerminal::Traduzir(int resultado, wint_t codigo) {
-  if (resultado != KEY_CODE_YES) return TraduzirCaractere(codigo);
+  if (resultado != KEY_CODE_YES) return TraduzirCaractere(codigo, false);
   if (codigo == KEY_RESIZE) {
     restauro.redimensionar = 1;
     return;
   }
   for (const TeclaDecodificada& t : teclas_) {
     if (t.codigo != int(codigo)) continue;
-    Enfileirar(WM_KEYDOWN, t.tecla, 0, t.ctrl, t.shift);
-    if (t.tecla == VK_RETURN) Enfileirar(WM_CHAR, 0, 13, t.ctrl, t.shift);
-    if (t.tecla == VK_BACK) Enfileirar(WM_CHAR, 0, 8, t.ctrl, t.shift);
+    TeclaAbaixo(t.tecla, t.mods);
+    if (t.tecla == VK_RETURN) Enfileirar(WM_CHAR, 0, 13, t.mods);
+    if (t.tecla == VK_BACK) Enfileirar(WM_CHAR, 0, 8, t.mods);
     return;
   }
 }
 
 // A terminal sends characters, not keys: each becomes the key-down and the
-// WM_CHAR a window would have had for it, with no key-up.
-void JanelaTerminal::TraduzirCaractere(wint_t codigo) {
+// WM_CHAR a window would have had for it, with no key-up. With Alt there is
+// only the system key-down (Windows would add a WM_SYSCHAR, which the
+// console leaves alone).
+void JanelaTerminal::TraduzirCaractere(wint_t codigo, bool alt) {
   struct Controle {
     wint_t codigo;
     uint32_t tecla;
     uint8_t caractere;
-    bool ctrl;
+    Modificadores mods;
   };
   // Enter is 13 and Ctrl+Enter 10 once the terminal stops translating; the
   // Backspace key sends DEL, and Ctrl+Backspace ^H.
   static constexpr Controle kControles[] = {
-      {13, VK_RETURN, 13, false}, {10, VK_RETURN, 13, true}, {127, VK_BACK, 8, false},
-      {8, VK_BACK, 8, true},      {9, VK_TAB, 9, false},     {27, VK_ESCAPE, 27, false},
+      {13, VK_RETURN, 13, kNenhum}, {10, VK_RETURN, 13, kCtrl}, {127, VK_BACK, 8, kNenhum},
+      {8, VK_BACK, 8, kCtrl},       {9, VK_TAB, 9, kNenhum},    {27, VK_ESCAPE, 27, kNenhum},
   };
   // Ctrl+C stands for Ctrl+Break, which no terminal has: it ends the game.
-  if (codigo == 3) return Enfileirar(WM_KEYDOWN, VK_CANCEL, 0, true, false);
+  if (codigo == 3) return TeclaAbaixo(VK_CANCEL, kCtrl);
   for (const Controle& c : kControles)
     if (c.codigo == codigo) {
-      Enfileirar(WM_KEYDOWN, c.tecla, 0, c.ctrl, false);
-      return Enfileirar(WM_CHAR, 0, c.caractere, c.ctrl, false);
+      TeclaAbaixo(c.tecla, c.mods);
+      return Enfileirar(WM_CHAR, 0, c.caractere, c.mods);
     }
   if (codigo >= 1 && codigo <= 26) {
-    Enfileirar(WM_KEYDOWN, 'A' + uint32_t(codigo - 1), 0, true, false);
-    return Enfileirar(WM_CHAR, 0, uint8_t(codigo), true, false);
+    TeclaAbaixo('A' + uint32_t(codigo - 1), kCtrl);
+    return Enfileirar(WM_CHAR, 0, uint8_t(codigo), kCtrl);
   }
   if (codigo < 32) return;
   char utf8[MB_LEN_MAX];
@@ -644,10 +670,13 @@ void JanelaTerminal::TraduzirCaractere(wint_t codigo) {
   const uint8_t byte = uint8_t(Digitado1252(std::string_view(utf8, size_t(n)))[0]);
   const char c = char(byte);
   const bool letra = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-  const uint32_t tecla = letra ? uint32_t(c & ~0x20) : (c >= '0' && c <= '9') ? uint32_t(c) : c == ' ' ? VK_SPACE : VK_OEM;
-  const bool shift = c >= 'A' && c <= 'Z';
-  Enfileirar(WM_KEYDOWN, tecla, 0, false, shift);
-  Enfileirar(WM_CHAR, 0, byte, false, shift);
+  const uint32_t tecla = letra                    ? uint32_t(c & ~0x20)
+                         : (c >= '0' && c <= '9') ? uint32_t(c)
+                         : c == ' '               ? VK_SPACE
+                                                  : VK_OEM;
+  const Modificadores mods{false, alt, c >= 'A' && c <= 'Z'};
+  TeclaAbaixo(tecla, mods);
+  if (!alt) Enfileirar(WM_CHAR, 0, byte, mods);
 }
 
 void JanelaTerminal::Avisar(std::string_view texto1252) {
