@@ -87,7 +87,9 @@ class TerminalTest : public testing::Test {
   std::vector<std::string> Tela(bool cores = false) {
     const std::string texto = Tmux(std::string("capture-pane -p") + (cores ? " -e" : "") + " -t 0");
     if (const char* copia = std::getenv("MIRTALAN_CAPTURA"); copia && *copia)
-      apoio::EscreverArquivo(std::string(copia) + "/tela" + std::to_string(++capturas_) + ".txt", texto);
+      apoio::EscreverArquivo(std::string(copia) + "/" + testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                 "-" + std::to_string(++capturas_) + ".txt",
+                             texto);
     return apoio::Linhas(texto);
   }
 
