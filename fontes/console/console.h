@@ -166,6 +166,7 @@ class Console {
   void CompletarAcorde();
   uint8_t AplicarSinais(uint8_t c);
   void TocarSinal(int frequencia);
+  void EscreverAvisoAcordes();
   void MostrarCaret();
   void EsconderCaret();
   [[noreturn]] void EncerrarPorBreak();
@@ -199,6 +200,9 @@ class Console {
   bool caretVisivel_ = false;
   bool breakHandling_ = true;
   int brailleMode_ = 0;
+  // A window without key releases cannot take chords; that is said once, on
+  // the screen, at the first clear after it was asked for.
+  enum class AvisoAcordes { nenhum, pendente, dito } avisoAcordes_ = AvisoAcordes::nenhum;
   uint8_t acorde_ = 0, teclasPresas_ = 0;
   bool capital_ = false, capsLock_ = false, numero_ = false;
   std::vector<uint8_t> tom_;

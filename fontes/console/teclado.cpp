@@ -168,6 +168,13 @@ uint8_t Console::AplicarSinais(uint8_t c) {
 
 void Console::SetBrailleMode(int m) {
   if (m > 2) m = 1;
+  // A chord is complete when its keys are released, which a terminal never
+  // reports: the keyboard mode stays.
+  if (m != 0 && !janela_.AvisaTeclaSolta()) {
+    if (avisoAcordes_ == AvisoAcordes::nenhum) avisoAcordes_ = AvisoAcordes::pendente;
+    plataforma::diario::Registrar("braille", "sem acordes");
+    m = 0;
+  }
   if (m == 0) {
     acorde_ = teclasPresas_ = 0;
     capital_ = capsLock_ = numero_ = false;
@@ -177,6 +184,18 @@ void Console::SetBrailleMode(int m) {
     TocarSinal(m == 1 ? 1600 : 400);
   }
   brailleMode_ = m;
+}
+
+// Two lines that fit the game's 49-column text window, so that nothing of
+// them is left beside it when the round clears that window.
+void Console::EscreverAvisoAcordes() {
+  if (avisoAcordes_ != AvisoAcordes::pendente) return;
+  avisoAcordes_ = AvisoAcordes::dito;
+  for (std::string_view linha : {"O modo Braille de seis teclas n\xE3o funciona",
+                                 "num terminal; o jogo segue no teclado comum."}) {
+    WriteChars(reinterpret_cast<const uint8_t*>(linha.data()), uint16_t(linha.size()));
+    WriteChar(10);
+  }
 }
 
 void Console::TocarSinal(int frequencia) {

@@ -177,6 +177,7 @@ void Console::ClearWindow() {
   cursorColuna_ = cursorLinha_ = 0;
   linhaAlterada_ = -1;
   RedesenharTudo();
+  EscreverAvisoAcordes();
 }
 
 void Console::ClearToLineEnd() {

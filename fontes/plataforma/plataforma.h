@@ -1,6 +1,7 @@
 // The platform layer: window with its message queue, clock and audio out.
-// Two implementations fill these interfaces: "janela" (SDL2, the real window)
-// and "nenhuma" (headless, virtual clock, scripted keys). The console and
+// Three implementations fill these interfaces: "janela" (SDL2, the real
+// window), "terminal" (ncurses, the text terminal the program runs in) and
+// "nenhuma" (headless, virtual clock, scripted keys). The console and
 // everything above it see only these types, never SDL's.
 #pragma once
 
@@ -121,6 +122,9 @@ class Janela {
   // True when the window's bottom edge is more than margem pixels above the
   // bottom of the screen.
   virtual bool LongeDoRodape(int margem) const = 0;
+  // False where key releases never arrive (a terminal): Braille chords,
+  // completed on release, cannot be typed there.
+  virtual bool AvisaTeclaSolta() const { return true; }
 
   // A run of cells in one colour pair, at pixel (x, y); one call per run.
   virtual void DesenharTexto(int x, int y, const uint8_t* bytes, int n, Cor frente, Cor fundo) = 0;
@@ -239,12 +243,15 @@ class Plataforma {
   virtual void CaixaDeMensagem(std::string_view texto) = 0;
 };
 
-// Chooses the implementation by TALVEN_TELA ("janela", the default, or
-// "nenhuma"). Returns null with a message on standard error when the name is
-// unknown or the implementation cannot start.
+// Chooses the implementation by TALVEN_TELA ("janela", "terminal" or
+// "nenhuma"). Unset, it is "janela", or "terminal" (said in one line on
+// standard error) when there is no graphical display and the program runs
+// in a terminal. Returns null with a message on standard error when the name
+// is unknown or the implementation cannot start.
 std::unique_ptr<Plataforma> CriarPlataforma();
 
 std::unique_ptr<Plataforma> CriarPlataformaSdl();
+std::unique_ptr<Plataforma> CriarPlataformaTerminal();
 std::unique_ptr<Plataforma> CriarPlataformaNenhuma();
 
 }  // namespace plataforma

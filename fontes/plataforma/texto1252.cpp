@@ -2,6 +2,11 @@
 #include "plataforma/texto1252.h"
 
 #include <iconv.h>
+#include <langinfo.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstring>
 
 namespace plataforma {
 namespace {
@@ -27,6 +32,15 @@ size_t TamanhoSequencia(unsigned char c) {
   if (c >= 0xE0 && c <= 0xEF) return 3;
   if (c >= 0xF0 && c <= 0xF4) return 4;
   return 0;
+}
+
+// Length of the UTF-8 sequence a lead byte starts (1 for anything else, so
+// a stray byte is consumed alone).
+size_t TamanhoDigitado(unsigned char c) {
+  if (c >= 0xF0) return 4;
+  if (c >= 0xE0) return 3;
+  if (c >= 0xC0) return 2;
+  return 1;
 }
 
 }  // namespace
@@ -63,6 +77,22 @@ std::string Texto1252ParaUtf8(std::string_view texto) {
   r.reserve(texto.size());
   for (unsigned char c : texto) r += c < 0x80 ? std::string(1, static_cast<char>(c)) : Cp1252ParaUtf8(c);
   return r;
+}
+
+std::string Digitado1252(std::string_view utf8) {
+  std::string bytes;
+  for (size_t i = 0; i < utf8.size();) {
+    size_t n = std::min(TamanhoDigitado(static_cast<unsigned char>(utf8[i])), utf8.size() - i);
+    std::string convertido = Utf8Para1252(utf8.substr(i, n));
+    bytes += n == 1 || convertido.size() == 1 ? convertido[0] : '?';
+    i += n;
+  }
+  return bytes;
+}
+
+void UsarLocaleUtf8() {
+  const char* locale = std::setlocale(LC_CTYPE, "");
+  if (!locale || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
 }  // namespace plataforma

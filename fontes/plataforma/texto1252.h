@@ -16,4 +16,14 @@ std::string Cp1252ParaUtf8(unsigned char byte);
 // A whole Windows-1252 text as UTF-8.
 std::string Texto1252ParaUtf8(std::string_view texto);
 
+// Typed text as Windows-1252 bytes, one per character; a character the code
+// page lacks becomes "?", as in a Windows ANSI window.
+std::string Digitado1252(std::string_view utf8);
+
+// The user's character type locale if it is UTF-8, else C.UTF-8: the screens
+// exchange UTF-8 with X and with terminals, and a program that never calls
+// setlocale runs in the C locale, where Xlib drops UTF-8 window titles and
+// curses neither draws nor reads accented letters.
+void UsarLocaleUtf8();
+
 }  // namespace plataforma

@@ -1,20 +1,15 @@
 // The real window: an SDL window whose text is drawn into a persistent
-// texture, SDL events turned into the messages a Windows window receives,
-// and the steady clock.
-#include <langinfo.h>
-
+// texture, and SDL events turned into the messages a Windows window receives.
 #include <algorithm>
-#include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <deque>
 #include <mutex>
 
 #include <fontconfig/fontconfig.h>
 
 #include "plataforma/janela/sdl.h"
+#include "plataforma/relogio_real.h"
 #include "plataforma/texto1252.h"
 
 namespace plataforma {
@@ -110,28 +105,6 @@ uint8_t CaractereDeControle(SDL_Keycode s, Modificadores m) {
   }
   if (m.ctrl && !m.alt && s >= SDLK_a && s <= SDLK_z) return uint8_t(1 + (s - SDLK_a));
   return 0;
-}
-
-// Length of the UTF-8 sequence a lead byte starts (1 for anything else, so
-// a stray byte is consumed alone).
-size_t TamanhoUtf8(unsigned char c) {
-  if (c >= 0xF0) return 4;
-  if (c >= 0xE0) return 3;
-  if (c >= 0xC0) return 2;
-  return 1;
-}
-
-// Typed text as Windows-1252 bytes, one per character; a character the code
-// page lacks becomes "?", as in a Windows ANSI window.
-std::string CaracteresDigitados(std::string_view utf8) {
-  std::string bytes;
-  for (size_t i = 0; i < utf8.size();) {
-    size_t n = std::min(TamanhoUtf8(static_cast<unsigned char>(utf8[i])), utf8.size() - i);
-    std::string convertido = Utf8Para1252(utf8.substr(i, n));
-    bytes += n == 1 || convertido.size() == 1 ? convertido[0] : '?';
-    i += n;
-  }
-  return bytes;
 }
 
 class JanelaSdl final : public Janela {
@@ -503,7 +476,7 @@ void JanelaSdl::TraduzirTecla(const SDL_KeyboardEvent& e) {
 void JanelaSdl::TraduzirTexto(const char* utf8) {
   const Modificadores mods = modificadoresDaTecla_;
   if (mods.ctrl != mods.alt) return;
-  for (char c : CaracteresDigitados(utf8)) {
+  for (char c : Digitado1252(utf8)) {
     Mensagem m;
     m.codigo = WM_CHAR;
     m.caractere = static_cast<uint8_t>(c);
@@ -529,37 +502,6 @@ void JanelaSdl::TraduzirJanela(const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_SIZE_CHANGED: sujo_ = true; break;
   }
 }
-
-class RelogioSdl final : public Relogio {
- public:
-  explicit RelogioSdl(JanelaSdl& janela) : janela_(janela) {}
-
-  // The console sleeps between letters it prints; the window shows them first.
-  void Dormir(uint32_t ms) override {
-    janela_.ApresentarSeMudou();
-    SDL_Delay(ms);
-  }
-
-  uint64_t AgoraMs() const override {
-    return uint64_t(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio_)
-            .count());
-  }
-
-  uint64_t HoraDoDiaMs() const override {
-    auto agora = std::chrono::system_clock::now();
-    std::time_t segundos = std::chrono::system_clock::to_time_t(agora);
-    std::tm local{};
-    localtime_r(&segundos, &local);
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(agora.time_since_epoch()).count() % 1000;
-    return (uint64_t(local.tm_hour) * 3600 + uint64_t(local.tm_min) * 60 + uint64_t(local.tm_sec)) * 1000 +
-           uint64_t(ms);
-  }
-
- private:
-  JanelaSdl& janela_;
-  const std::chrono::steady_clock::time_point inicio_ = std::chrono::steady_clock::now();
-};
 
 // Owns SDL's video and font subsystems; declared first in the platform so
 // that it is the last thing to go.
@@ -592,7 +534,7 @@ class PlataformaSdl final : public Plataforma {
  private:
   SessaoSdl sessao_;
   JanelaSdl janela_;
-  RelogioSdl relogio_{janela_};
+  RelogioReal relogio_{[this] { janela_.ApresentarSeMudou(); }};
   std::unique_ptr<SaidaAudio> audio_ = CriarSaidaAudio(janela_);
 };
 
@@ -606,14 +548,6 @@ bool TelaInvisivel() {
                     SDL_strcmp(driver, "evdev") == 0);
 }
 
-// Xlib converts window titles through the character type locale and drops
-// the UTF-8 title when that is not UTF-8 (the C locale of a program that
-// never calls setlocale); the user's locale if it is UTF-8, else C.UTF-8.
-void UsarLocaleUtf8() {
-  const char* locale = std::setlocale(LC_CTYPE, "");
-  if (!locale || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-}
-
 bool IniciarSdl() {
   UsarLocaleUtf8();
   // The close button must reach the console as WM_CLOSE only; SDL would
@@ -622,7 +556,7 @@ bool IniciarSdl() {
   const bool iniciado = SDL_Init(SDL_INIT_VIDEO) == 0;
   if (!iniciado || TelaInvisivel()) {
     std::fprintf(
-        stderr, "mirtalan: não foi possível abrir a janela (%s); sem tela gráfica, use TALVEN_TELA=nenhuma\n",
+        stderr, "mirtalan: não foi possível abrir a janela (%s); sem tela gráfica, use TALVEN_TELA=terminal\n",
         iniciado ? "nenhuma tela gráfica encontrada" : SDL_GetError());
     if (iniciado) SDL_Quit();
     return false;
