@@ -57,7 +57,11 @@ class TerminalTest : public testing::Test {
   void EscreverIni(const std::string& extra = "",
                    const std::vector<std::pair<std::string, std::string>>& trocas = {}) {
     std::string ini = apoio::LerArquivo(MIRTALAN_DADOS "/TALVEN.INI");
-    for (const auto& [de, para] : trocas) ini.replace(ini.find(de), de.size(), para);
+    for (const auto& [de, para] : trocas) {
+      const size_t onde = ini.find(de);
+      if (onde == std::string::npos) ADD_FAILURE() << "o TALVEN.INI do build nao tem " << de;
+      else ini.replace(onde, de.size(), para);
+    }
     apoio::EscreverArquivo(dir / "TALVEN.INI", "[MIRTALAN]\nDIRMIRTALAN=" MIRTALAN_DADOS "/jogo\nARQPALAVRAS=" +
                                                    (dir / "mirtalan.pal").string() + "\n" + extra + ini);
   }
@@ -375,10 +379,8 @@ TEST_F(TerminalTest, MessageBoxWaitsForEnterInTheTerminal) {
   for (const char* arquivo : {"portug.nrl", "portug.exc", "portug.abr", "portug.dfn", "mirvoz"})
     std::filesystem::copy_file(MIRTALAN_DADOS "/motor/" + std::string(arquivo), motor + "/" + arquivo);
   std::filesystem::copy_file(MIRTALAN_DADOS "/TALVEN.REG", dir / "TALVEN.REG");
-  EscreverIni("[SERVFALA]\nTIPOSAPI=3\n", {{"SAPI=N", "SAPI=S"}, {"DIR=" MIRTALAN_DADOS "/motor", "DIR=" + motor}});
-  // Named, as the sanitizers' dlopen does not look where the program's RUNPATH says.
-  Iniciar(80, 25, "TALVEN_TELA=terminal LD_LIBRARY_PATH=" +
-                      std::filesystem::path(MIRTALAN_BINARIO).parent_path().string());
+  EscreverIni("[SERVFALA]\nTIPOSAPI=3\n", {{"SAPI=N", "SAPI=S"}, {"DIR=@/motor", "DIR=" + motor}});
+  Iniciar(80, 25, "TALVEN_TELA=terminal");
   auto tela = EsperarNaTela("Tecle Enter para continuar.", 30s);
   ASSERT_TRUE(tela) << Relatorio();
   EXPECT_EQ((*tela)[1], "mirtalan: Configuração da prosódia não foi achada");
