@@ -2,11 +2,13 @@
 // variables, and running the game headless from a key script.
 #pragma once
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace apoio {
@@ -31,6 +33,32 @@ inline std::vector<std::string> Linhas(const std::string& texto) {
   std::stringstream s(texto);
   for (std::string l; std::getline(s, l);) linhas.push_back(l);
   return linhas;
+}
+
+// The events of an event log, without their times.
+inline std::vector<std::string> EventosDoDiario(const fs::path& diario) {
+  std::vector<std::string> eventos;
+  for (const std::string& l : Linhas(LerArquivo(diario))) eventos.push_back(l.substr(l.find(' ') + 1));
+  return eventos;
+}
+
+// How many events of the log are `evento`, with or without an argument.
+inline int Ocorrencias(const fs::path& diario, const std::string& evento) {
+  int n = 0;
+  for (const std::string& e : EventosDoDiario(diario)) n += e == evento || e.rfind(evento + " ", 0) == 0;
+  return n;
+}
+
+// Waits, while a program writes the log, until it holds `evento` at least
+// `vezes` times; false when `prazo` passes first.
+inline bool EsperarNoDiario(const fs::path& diario, const std::string& evento, int vezes,
+                            std::chrono::milliseconds prazo) {
+  const auto limite = std::chrono::steady_clock::now() + prazo;
+  while (Ocorrencias(diario, evento) < vezes) {
+    if (std::chrono::steady_clock::now() > limite) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
 }
 
 // A fresh directory, removed at the end of the test.

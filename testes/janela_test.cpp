@@ -267,28 +267,10 @@ class JanelaTest : public ComTelaX {
     ASSERT_GT(jogo_, 0);
   }
 
-  // The log's events without their times.
-  std::vector<std::string> Diario() const {
-    std::vector<std::string> eventos;
-    for (const std::string& l : apoio::Linhas(apoio::LerArquivo(dir / "diario")))
-      eventos.push_back(l.substr(l.find(' ') + 1));
-    return eventos;
-  }
-
-  int Ocorrencias(const std::string& evento) const {
-    int n = 0;
-    for (const std::string& e : Diario()) n += e == evento || e.rfind(evento + " ", 0) == 0;
-    return n;
-  }
-
-  // Waits until the log holds `evento` at least `vezes` times.
-  bool EsperarNoDiario(const std::string& evento, int vezes, std::chrono::milliseconds prazo) {
-    const auto limite = Relogio::now() + prazo;
-    while (Ocorrencias(evento) < vezes) {
-      if (Relogio::now() > limite) return false;
-      std::this_thread::sleep_for(20ms);
-    }
-    return true;
+  std::vector<std::string> Diario() const { return apoio::EventosDoDiario(dir / "diario"); }
+  int Ocorrencias(const std::string& evento) const { return apoio::Ocorrencias(dir / "diario", evento); }
+  bool EsperarNoDiario(const std::string& evento, int vezes, std::chrono::milliseconds prazo) const {
+    return apoio::EsperarNoDiario(dir / "diario", evento, vezes, prazo);
   }
 
   std::string Relatorio() const {

@@ -109,23 +109,10 @@ class TerminalTest : public testing::Test {
 
   void Teclar(const std::string& teclas) { Tmux("send-keys -t 0 " + teclas); }
 
-  std::vector<std::string> Diario() const {
-    std::vector<std::string> eventos;
-    for (const std::string& l : apoio::Linhas(apoio::LerArquivo(dir / "diario")))
-      eventos.push_back(l.substr(l.find(' ') + 1));
-    return eventos;
-  }
-
-  int Ocorrencias(const std::string& evento) const {
-    int n = 0;
-    for (const std::string& e : Diario()) n += e == evento || e.rfind(evento + " ", 0) == 0;
-    return n;
-  }
-
-  bool EsperarNoDiario(const std::string& evento, int vezes, std::chrono::seconds prazo) {
-    for (auto limite = Relogio::now() + prazo; Ocorrencias(evento) < vezes; std::this_thread::sleep_for(20ms))
-      if (Relogio::now() > limite) return false;
-    return true;
+  std::vector<std::string> Diario() const { return apoio::EventosDoDiario(dir / "diario"); }
+  int Ocorrencias(const std::string& evento) const { return apoio::Ocorrencias(dir / "diario", evento); }
+  bool EsperarNoDiario(const std::string& evento, int vezes, std::chrono::milliseconds prazo) const {
+    return apoio::EsperarNoDiario(dir / "diario", evento, vezes, prazo);
   }
 
   // The keys the game read since the `depois`-th event of the log.
