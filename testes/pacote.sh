@@ -48,7 +48,7 @@ confere "Section" games "$(dpkg-deb -f "$deb" Section)"
 confere "Recommends" "espeak-ng-data, speech-dispatcher" "$(dpkg-deb -f "$deb" Recommends)"
 # The libraries the programs link, as dpkg-shlibdeps names their packages.
 depende=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/(.*//; s/ //g')
-for pacote in libc6 libstdc++6 libsdl2-2.0-0 libsdl2-ttf-2.0-0 libfontconfig1 libsoxr0 libespeak-ng1 libspeechd2; do
+for pacote in libc6 libstdc++6 libsdl2-2.0-0 libsdl2-ttf-2.0-0 libx11-6 libfontconfig1 libsoxr0 libespeak-ng1 libspeechd2; do
   grep -qx "$pacote" <<<"$depende" || falha "Depends sem $pacote: $(dpkg-deb -f "$deb" Depends)"
 done
 

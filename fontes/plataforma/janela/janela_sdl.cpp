@@ -6,6 +6,8 @@
 #include <deque>
 #include <mutex>
 
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <fontconfig/fontconfig.h>
 
 #include "plataforma/janela/sdl.h"
@@ -548,8 +550,22 @@ bool TelaInvisivel() {
                     SDL_strcmp(driver, "evdev") == 0);
 }
 
+// SDL wakes a thread waiting for events by sending an X event to the window
+// over a second connection. A message posted from the audio thread as the
+// game closes its window can reach the server after the window is gone, on
+// the other connection; the server answers BadWindow and Xlib's default
+// handler ends the program with status 1 after a normal goodbye. That one
+// error is harmless; every other goes to the handler that was there.
+XErrorHandler tratadorXAnterior = nullptr;
+
+int TratarErroX(Display* tela, XErrorEvent* erro) {
+  if (erro->error_code == BadWindow && erro->request_code == X_SendEvent) return 0;
+  return tratadorXAnterior ? tratadorXAnterior(tela, erro) : 0;
+}
+
 bool IniciarSdl() {
   UsarLocaleUtf8();
+  tratadorXAnterior = XSetErrorHandler(TratarErroX);
   // The close button must reach the console as WM_CLOSE only; SDL would
   // otherwise add a quit event, which the console takes for WM_QUIT.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
