@@ -130,9 +130,9 @@ class JanelaSdl final : public Janela {
   Metricas Criar(const PedidoJanela& pedido) override;
 
   void Destruir() override {
-    // A message posted from the audio thread wakes the window it knows; it
-    // must not meet the window half destroyed (the X server would refuse the
-    // wake-up with BadWindow, and Xlib ends the program).
+    // A message posted from the audio thread waits while the window is torn
+    // down, so SDL never picks this window to wake while it goes. A wake-up
+    // sent just before can still reach the X server late: see TratarErroX.
     std::lock_guard trava(postagem_);
     letras_.Liberar();
     EsconderFigura();
