@@ -18,10 +18,13 @@ using testing::Not;
 class JogoTest : public testing::Test {
  protected:
   // The game's own data from the build, with the test's word list.
-  void SetUp() override { Configurar((dir / "mirtalan.pal").string()); }
-  void Configurar(const std::string& listaDePalavras) {
+  void SetUp() override { Configurar(); }
+  // `secoes` come before the build's own and so win over them; an empty
+  // `lista` is the test's word list.
+  void Configurar(const std::string& secoes = "", std::string lista = "") {
+    if (lista.empty()) lista = (dir / "mirtalan.pal").string();
     apoio::EscreverArquivo(dir / "TALVEN.INI", "[MIRTALAN]\nDIRMIRTALAN=" MIRTALAN_DADOS "/jogo\nARQPALAVRAS=" +
-                                                   listaDePalavras + "\n" +
+                                                   lista + "\n" + secoes +
                                                    apoio::LerArquivo(MIRTALAN_DADOS "/TALVEN.INI"));
   }
   void Palavras(const std::string& conteudo) { apoio::EscreverArquivo(dir / "mirtalan.pal", conteudo); }
@@ -31,6 +34,15 @@ class JogoTest : public testing::Test {
 };
 
 std::string Figura(const Partida& p, int linha) { return p.tela.at(size_t(linha - 1)).substr(49, 25); }
+
+// Virtual milliseconds of the first event that begins with `evento`; -1 if none.
+long Quando(const Partida& p, const std::string& evento) {
+  for (const std::string& l : p.diario) {
+    const size_t espaco = l.find(' ');
+    if (l.compare(espaco + 1, evento.size(), evento) == 0) return std::stol(l.substr(0, espaco));
+  }
+  return -1;
+}
 
 TEST_F(JogoTest, RoundOfSolWithAMissAHitAndARepeat) {
   Palavras("SOL\nSOL\n");
@@ -263,15 +275,6 @@ INSTANTIATE_TEST_SUITE_P(
         CasoLista{"vazia", "", {"JGSEMPAL", "JGPRGCAN"}, {"Nao ha palavras em MIRTALAN.PAL", "O programa foi cancelado."}}),
     [](const auto& info) { return std::string(info.param.nome); });
 
-// Virtual milliseconds of the first event that begins with `evento`; -1 if none.
-long Quando(const Partida& p, const std::string& evento) {
-  for (const std::string& l : p.diario) {
-    const size_t espaco = l.find(' ');
-    if (l.compare(espaco + 1, evento.size(), evento) == 0) return std::stol(l.substr(0, espaco));
-  }
-  return -1;
-}
-
 // The build's picture, centred on the headless 640 x 400 window while the
 // title is said, and hidden after the pause, before the word list is read.
 TEST_F(JogoTest, SplashPictureIsShownWhileTheTitleIsSaidThenHidden) {
@@ -330,7 +333,7 @@ TEST_F(JogoTest, LineErrorSpeaksTheLineNumberDigitByDigit) {
 }
 
 TEST_F(JogoTest, MissingWordListStopsTheProgram) {
-  Configurar("/nao/existe.pal");
+  Configurar("", "/nao/existe.pal");
   Partida p = Jogar("");
   EXPECT_EQ(p.codigo, 0);
   EXPECT_EQ(p.Texto(3), "Nao achei o arquivo MIRTALAN.PAL");
@@ -469,33 +472,41 @@ INSTANTIATE_TEST_SUITE_P(Finais, FinalTest, testing::Values("sol", "<Esc>", "abc
 
 namespace {
 
-// Games whose word is spoken by a system voice on the espeak-ng library
-// (kind 54: the asynchronous voice; kind 4: the engine with its notices),
-// heard through the stream voice in the headless timeline.
-class VozDoSistemaTest : public JogoTest, public testing::WithParamInterface<int> {
+// Games in which another voice says the word, heard in the headless
+// timeline that the game writes.
+class VozOuvidaTest : public JogoTest {
  protected:
-  void SetUp() override {
-    apoio::EscreverArquivo(dir / "TALVEN.INI", "[MIRTALAN]\nDIRMIRTALAN=" MIRTALAN_DADOS "/jogo\nARQPALAVRAS=" +
-                                                   (dir / "mirtalan.pal").string() +
-                                                   "\n[TRADUTOR]\nSAPI=S\n[SERVFALA]\nTIPOSAPI=" +
-                                                   std::to_string(GetParam()) + "\n" +
-                                                   apoio::LerArquivo(MIRTALAN_DADOS "/TALVEN.INI"));
+  void Voz(int tipo, const std::string& secoes = "") {
+    Configurar("[TRADUTOR]\nSAPI=S\n[SERVFALA]\nTIPOSAPI=" + std::to_string(tipo) + "\n" + secoes);
     Palavras("SOL\nSOL\n");
   }
-  static uint64_t Momento(const Partida& p, const std::string& evento) {
-    for (const std::string& l : p.diario)
-      if (l.substr(l.find(' ') + 1).rfind(evento, 0) == 0) return std::stoull(l);
-    return 0;
-  }
   // How many samples of the timeline between a and b ms are far from silence.
-  size_t Ouvidas(uint64_t a, uint64_t b) {
+  size_t Ouvidas(long a, long b) {
     const std::string wav = apoio::LerArquivo(dir / "som.wav");
     size_t n = 0;
-    for (size_t i = 44 + a * 11025 / 1000; i < 44 + b * 11025 / 1000 && i < wav.size(); ++i)
+    for (size_t i = 44 + size_t(a) * 11025 / 1000; i < 44 + size_t(b) * 11025 / 1000 && i < wav.size(); ++i)
       n += std::abs(int(uint8_t(wav[i])) - 128) > 8;
     return n;
   }
+  // Plays the round whole, to learn when the word begins (`texto`), then
+  // again with "n" pressed 100 ms into the word, which answers the replay
+  // question; returns the second game.
+  Partida CortarAPalavra(long& texto) {
+    const Partida inteira = Jogar("sol");
+    const long tecla = Quando(inteira, "tecla 108");
+    texto = Quando(inteira, "voz-texto");
+    EXPECT_GT(texto, tecla);
+    return Jogar("sol<pause:" + std::to_string(texto - tecla + 100) + ">n");
+  }
   apoio::Variavel som{"TALVEN_SOM", (dir / "som.wav").string()};
+};
+
+// Games whose word is spoken by a system voice on the espeak-ng library
+// (kind 54: the asynchronous voice; kind 4: the engine with its notices),
+// heard through the stream voice.
+class VozDoSistemaTest : public VozOuvidaTest, public testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override { Voz(GetParam()); }
 };
 
 TEST_P(VozDoSistemaTest, TheWordIsSpokenByTheSystemVoiceAndHeardInTheTimeline) {
@@ -515,21 +526,14 @@ TEST_P(VozDoSistemaTest, TheWordIsSpokenByTheSystemVoiceAndHeardInTheTimeline) {
   EXPECT_THAT(entre, Not(Contains(testing::StartsWith("som imagem"))));
   // The next recording waits for the end of the word.
   EXPECT_LT(fim, Achar(e, "som arquivo", fala));
-  uint64_t t0 = Momento(p, "voz-texto"), t1 = Momento(p, "voz-fim");
+  const long t0 = Quando(p, "voz-texto"), t1 = Quando(p, "voz-fim");
   EXPECT_GT(t1, t0 + 200);
   EXPECT_GT(Ouvidas(t0, t1), 11025u / 20);
 }
 
 TEST_P(VozDoSistemaTest, AKeyDuringTheWordSilencesItAndIsReadByTheGame) {
-  Partida inteira = Jogar("sol");
-  uint64_t ultimaTecla = 0;
-  for (const std::string& l : inteira.diario)
-    if (l.find(" tecla 108") != std::string::npos) ultimaTecla = std::stoull(l);
-  uint64_t texto = Momento(inteira, "voz-texto");
-  ASSERT_GT(texto, ultimaTecla);
-
-  // "n" 100 ms into the word: the replay question is answered with it.
-  Partida p = Jogar("sol<pause:" + std::to_string(texto - ultimaTecla + 100) + ">n");
+  long texto = 0;
+  Partida p = CortarAPalavra(texto);
   EXPECT_EQ(p.codigo, 0);
   std::vector<std::string> e = p.Eventos();
   size_t corte = Achar(e, "fluxo-corte");
@@ -537,7 +541,7 @@ TEST_P(VozDoSistemaTest, AKeyDuringTheWordSilencesItAndIsReadByTheGame) {
   EXPECT_THAT(e[corte], testing::MatchesRegex("fluxo-corte [0-9]+ de [0-9]+ ms"));
   // The voice's busy test waits up to 20 ms, and the engine's stop waits
   // 50 ms before it resets the audio: the cut comes that much after the key.
-  const uint64_t cortada = Momento(p, "fluxo-corte");
+  const long cortada = Quando(p, "fluxo-corte");
   EXPECT_GE(cortada, texto + 100);
   EXPECT_LE(cortada, texto + 100 + (GetParam() == 4 ? 50 : 20));
   size_t parada = Achar(e, "voz-parada");
@@ -558,13 +562,9 @@ namespace {
 
 // A speech service that cannot be reached leaves the word to the diphone
 // voice, and the reason in the log.
-TEST_F(JogoTest, WithoutTheSpeechServiceTheDiphoneVoiceSaysTheWord) {
+TEST_F(VozOuvidaTest, WithoutTheSpeechServiceTheDiphoneVoiceSaysTheWord) {
   apoio::Variavel endereco{"SPEECHD_ADDRESS", "unix_socket:/nonexistent/fala.sock"};
-  apoio::EscreverArquivo(dir / "TALVEN.INI", "[MIRTALAN]\nDIRMIRTALAN=" MIRTALAN_DADOS "/jogo\nARQPALAVRAS=" +
-                                                 (dir / "mirtalan.pal").string() +
-                                                 "\n[TRADUTOR]\nSAPI=S\n[SERVFALA]\nTIPOSAPI=5\n" +
-                                                 apoio::LerArquivo(MIRTALAN_DADOS "/TALVEN.INI"));
-  Palavras("SOL\nSOL\n");
+  Voz(5);
   Partida p = Jogar("sol");
   std::vector<std::string> e = p.Eventos();
   EXPECT_THAT(e, Contains(testing::StartsWith("voz-falha 5 speech-dispatcher: ")));
@@ -581,32 +581,12 @@ namespace {
 // Games whose word is said by the phonetic engine (kind 3) on our own
 // synthesizer library and voice, heard in 16 kHz chunks through the wave
 // player.
-class MotorFoneticoTest : public JogoTest {
+class MotorFoneticoTest : public VozOuvidaTest {
  protected:
   void SetUp() override {
-    Configurar("[TRADUTOR]\nSAPI=S\n[SERVFALA]\nTIPOSAPI=3\n");
+    Voz(3);
     apoio::EscreverArquivo(dir / "TALVEN.REG", apoio::LerArquivo(MIRTALAN_DADOS "/TALVEN.REG"));
-    Palavras("SOL\nSOL\n");
   }
-  void Configurar(const std::string& extra) {
-    apoio::EscreverArquivo(dir / "TALVEN.INI", "[MIRTALAN]\nDIRMIRTALAN=" MIRTALAN_DADOS "/jogo\nARQPALAVRAS=" +
-                                                   (dir / "mirtalan.pal").string() + "\n" + extra +
-                                                   apoio::LerArquivo(MIRTALAN_DADOS "/TALVEN.INI"));
-  }
-  static uint64_t Momento(const Partida& p, const std::string& evento) {
-    for (const std::string& l : p.diario)
-      if (l.substr(l.find(' ') + 1).rfind(evento, 0) == 0) return std::stoull(l);
-    return 0;
-  }
-  // How many samples of the timeline between a and b ms are far from silence.
-  size_t Ouvidas(uint64_t a, uint64_t b) {
-    const std::string wav = apoio::LerArquivo(dir / "som.wav");
-    size_t n = 0;
-    for (size_t i = 44 + a * 11025 / 1000; i < 44 + b * 11025 / 1000 && i < wav.size(); ++i)
-      n += std::abs(int(uint8_t(wav[i])) - 128) > 8;
-    return n;
-  }
-  apoio::Variavel som{"TALVEN_SOM", (dir / "som.wav").string()};
 };
 
 TEST_F(MotorFoneticoTest, TheWordIsSpokenByTheEngineAndHeardInTheTimeline) {
@@ -623,19 +603,14 @@ TEST_F(MotorFoneticoTest, TheWordIsSpokenByTheEngineAndHeardInTheTimeline) {
   EXPECT_THAT(entre, Contains(testing::MatchesRegex("som imagem [0-9]+ 16000/16/1")));
   // The next recording waits for the end of the word.
   EXPECT_LT(fim, Achar(e, "som arquivo", fala));
-  uint64_t t0 = Momento(p, "voz-texto"), t1 = Momento(p, "voz-fim");
+  const long t0 = Quando(p, "voz-texto"), t1 = Quando(p, "voz-fim");
   EXPECT_GT(t1, t0 + 200);
   EXPECT_GT(Ouvidas(t0, t1), 11025u / 20);
 }
 
 TEST_F(MotorFoneticoTest, AKeyDuringTheWordSilencesItAndIsReadByTheGame) {
-  Partida inteira = Jogar("sol");
-  uint64_t ultimaTecla = 0;
-  for (const std::string& l : inteira.diario)
-    if (l.find(" tecla 108") != std::string::npos) ultimaTecla = std::stoull(l);
-  uint64_t texto = Momento(inteira, "voz-texto");
-  ASSERT_GT(texto, ultimaTecla);
-  Partida p = Jogar("sol<pause:" + std::to_string(texto - ultimaTecla + 100) + ">n");
+  long texto = 0;
+  Partida p = CortarAPalavra(texto);
   EXPECT_EQ(p.codigo, 0);
   std::vector<std::string> e = p.Eventos();
   const size_t parada = Achar(e, "som-parado");
@@ -643,7 +618,8 @@ TEST_F(MotorFoneticoTest, AKeyDuringTheWordSilencesItAndIsReadByTheGame) {
   // The engine's busy test itself stops the sound, before the game reads the key.
   EXPECT_LT(parada, Achar(e, "tecla 110"));
   EXPECT_GT(Ouvidas(texto, texto + 100), 0u);
-  EXPECT_EQ(Ouvidas(Momento(p, "som-parado") + 1, Momento(p, "som-parado") + 2000), 0u);
+  const long parado = Quando(p, "som-parado");
+  EXPECT_EQ(Ouvidas(parado + 1, parado + 2000), 0u);
 }
 
 TEST_F(MotorFoneticoTest, WithoutAUsableLibraryOrVoiceTheDiphoneVoiceSpeaks) {
@@ -658,7 +634,7 @@ TEST_F(MotorFoneticoTest, WithoutAUsableLibraryOrVoiceTheDiphoneVoiceSpeaks) {
   };
   for (const auto& c : casos) {
     apoio::Variavel bibliotecas{"LD_LIBRARY_PATH", c.bibliotecas};
-    Configurar("[TRADUTOR]\nSAPI=S\n[SERVFALA]\nTIPOSAPI=3\n" + c.ini);
+    Voz(3, c.ini);
     Partida p = Jogar("sol");
     EXPECT_EQ(p.codigo, 0) << c.caso;
     std::vector<std::string> e = p.Eventos();
