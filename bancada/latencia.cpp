@@ -18,12 +18,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <numbers>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <numbers>
+#include <optional>
 #include <thread>
 
 #include "bancada/x11.h"
@@ -93,12 +93,57 @@ void PorTecla(benchmark::internal::Benchmark* b, int vezes) {
       ->ReportAggregatesOnly(true);
 }
 
-// One key press per iteration while the sound is heard. Its moment is set
-// against the device's buffers, which come every few milliseconds: it falls
-// 0 to 9.5 ms after one of them, in steps of 0.5 ms from one iteration to
-// the next, so every phase of the buffers, and of the player's own 10 ms
-// pauses, is met as often as the others. (Drawn at random, the key kept
-// falling at the same point of the buffer period.)
+// The key of one iteration, pressed on a thread of its own while the sound
+// is heard. Its moment is set against the device's buffers, which come every
+// few milliseconds: 20 ms after the first buffer that carries samples of what
+// was started with it (when the player has queued what it queues at once and
+// waits), plus 0 to 9.5 ms, in steps of 0.5 ms from one iteration to the
+// next, so every phase of the buffers, and of the player's own 10 ms pauses,
+// is met as often as the others. (Drawn at random, the key kept falling at the
+// same point of the buffer period.)
+class Dedo {
+ public:
+  Dedo(int passo, bool peloX)
+      : fio_([this, inicio = AgoraNs(), deslocamento = int64_t(passo % 20) * 500'000, peloX] {
+          using plataforma::sdl::LerMarcasDosBlocos;
+          const auto limite = bancada::Relogio::now() + 5s;
+          while (LerMarcasDosBlocos().ultimoComBlocos < inicio && bancada::Relogio::now() < limite)
+            std::this_thread::sleep_for(1ms);
+          const int64_t alvo = LerMarcasDosBlocos().ultimoComBlocos + 20'000'000 + deslocamento;
+          std::this_thread::sleep_until(bancada::Relogio::time_point(std::chrono::nanoseconds(alvo)));
+          tecla_ = AgoraNs();
+          Apertar(peloX);
+        }) {}
+  // When the key was pressed, once it has been.
+  int64_t Tecla() {
+    fio_.join();
+    return tecla_;
+  }
+
+ private:
+  int64_t tecla_ = 0;
+  std::thread fio_;
+};
+
+// The device's buffer marks once it has taken a buffer without block samples
+// after `tecla`; nothing if it still took them 2 s later.
+std::optional<plataforma::sdl::MarcasDosBlocos> SilencioDepois(int64_t tecla) {
+  plataforma::sdl::MarcasDosBlocos marcas;
+  for (auto limite = bancada::Relogio::now() + 2s;
+       (marcas = plataforma::sdl::LerMarcasDosBlocos()).primeiroSemBlocos <= tecla &&
+       bancada::Relogio::now() < limite;)
+    std::this_thread::sleep_for(100us);
+  if (marcas.primeiroSemBlocos <= tecla) return std::nullopt;
+  return marcas;
+}
+
+// The key stays in the console's queue, as it would for the game to read;
+// the next iteration begins without it.
+void DescartarTeclas() {
+  while (mundo->console->KeyWaiting()) mundo->console->NextKey();
+}
+
+// One key press per iteration while the sound is heard.
 // The time reported is from the press to the first device buffer without
 // block samples; the counters give, from the same press, the last buffer
 // that still carried them and the moment WavPlayFile returned.
@@ -106,37 +151,19 @@ void CortarSom(benchmark::State& state, const std::string& arquivo, bool peloX) 
   // Each repetition is a call of its own: the step goes on from the last one.
   static int passo = 0;
   for (auto _ : state) {
-    const int64_t inicio = AgoraNs(), deslocamento = int64_t(passo++ % 20) * 500'000;
-    std::atomic<int64_t> tecla{0};
-    std::thread dedo([&] {
-      using plataforma::sdl::LerMarcasDosBlocos;
-      const auto limite = bancada::Relogio::now() + 5s;
-      while (LerMarcasDosBlocos().ultimoComBlocos < inicio && bancada::Relogio::now() < limite)
-        std::this_thread::sleep_for(1ms);
-      // 20 ms on, when the player has queued what it queues at once and
-      // waits, plus the iteration's offset.
-      const int64_t alvo = LerMarcasDosBlocos().ultimoComBlocos + 20'000'000 + deslocamento;
-      std::this_thread::sleep_until(bancada::Relogio::time_point(std::chrono::nanoseconds(alvo)));
-      tecla = AgoraNs();
-      Apertar(peloX);
-    });
+    Dedo dedo(passo++, peloX);
     mundo->wave->WavPlayFile(arquivo);
     const int64_t retorno = AgoraNs();
-    dedo.join();
-    plataforma::sdl::MarcasDosBlocos marcas;
-    for (auto limite = bancada::Relogio::now() + 2s;
-         (marcas = plataforma::sdl::LerMarcasDosBlocos()).primeiroSemBlocos <= tecla &&
-         bancada::Relogio::now() < limite;)
-      std::this_thread::sleep_for(100us);
-    if (marcas.primeiroSemBlocos <= tecla) {
+    const int64_t tecla = dedo.Tecla();
+    const auto marcas = SilencioDepois(tecla);
+    if (!marcas) {
       state.SkipWithError("o dispositivo continuou recebendo o som depois da tecla");
       break;
     }
-    state.SetIterationTime(double(marcas.primeiroSemBlocos - tecla) / 1e9);
-    state.counters["ultimo_com_som_ms"] = double(marcas.ultimoComBlocos - tecla) / 1e6;
+    state.SetIterationTime(double(marcas->primeiroSemBlocos - tecla) / 1e9);
+    state.counters["ultimo_com_som_ms"] = double(marcas->ultimoComBlocos - tecla) / 1e6;
     state.counters["retorno_ms"] = double(retorno - tecla) / 1e6;
-    // The key stays in the console's queue, as it would for the game to read.
-    while (mundo->console->KeyWaiting()) mundo->console->NextKey();
+    DescartarTeclas();
   }
 }
 
@@ -178,32 +205,17 @@ void CortarVoz(benchmark::State& state, int tipo) {
   }
   static int passo = 0;
   for (auto _ : state) {
-    const int64_t inicio = AgoraNs(), deslocamento = int64_t(passo++ % 20) * 500'000;
-    std::atomic<int64_t> tecla{0};
-    std::thread dedo([&] {
-      using plataforma::sdl::LerMarcasDosBlocos;
-      const auto limite = bancada::Relogio::now() + 5s;
-      while (LerMarcasDosBlocos().ultimoComBlocos < inicio && bancada::Relogio::now() < limite)
-        std::this_thread::sleep_for(1ms);
-      const int64_t alvo = LerMarcasDosBlocos().ultimoComBlocos + 20'000'000 + deslocamento;
-      std::this_thread::sleep_until(bancada::Relogio::time_point(std::chrono::nanoseconds(alvo)));
-      tecla = AgoraNs();
-      Apertar(false);
-    });
+    Dedo dedo(passo++, false);
     d.BackendSpeak(kFrase);
     EsperarVoz(d);
-    dedo.join();
-    plataforma::sdl::MarcasDosBlocos marcas;
-    for (auto limite = bancada::Relogio::now() + 2s;
-         (marcas = plataforma::sdl::LerMarcasDosBlocos()).primeiroSemBlocos <= tecla &&
-         bancada::Relogio::now() < limite;)
-      std::this_thread::sleep_for(100us);
-    if (marcas.primeiroSemBlocos <= tecla) {
+    const int64_t tecla = dedo.Tecla();
+    const auto marcas = SilencioDepois(tecla);
+    if (!marcas) {
       state.SkipWithError("o dispositivo continuou recebendo a voz depois da tecla");
       break;
     }
-    state.SetIterationTime(double(marcas.primeiroSemBlocos - tecla) / 1e9);
-    while (mundo->console->KeyWaiting()) mundo->console->NextKey();
+    state.SetIterationTime(double(marcas->primeiroSemBlocos - tecla) / 1e9);
+    DescartarTeclas();
   }
   d.BackendFinish();
 }
@@ -230,7 +242,7 @@ void CortarServico(benchmark::State& state) {
       break;
     }
     state.SetIterationTime(double(AgoraNs() - tecla) / 1e9);
-    while (mundo->console->KeyWaiting()) mundo->console->NextKey();
+    DescartarTeclas();
   }
   d.BackendFinish();
 }
@@ -289,7 +301,7 @@ bool Preparar(Mundo& m) {
   Apertar(m.x.TemXTest());
   for (auto limite = bancada::Relogio::now() + 5s; !m.console->KeyWaiting() && bancada::Relogio::now() < limite;)
     m.console->PauseMs(1);
-  while (m.console->KeyWaiting()) m.console->NextKey();
+  DescartarTeclas();
   return true;
 }
 
