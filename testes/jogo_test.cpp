@@ -489,14 +489,14 @@ class VozOuvidaTest : public JogoTest {
     return n;
   }
   // Plays the round whole, to learn when the word begins (`texto`), then
-  // again with "n" pressed 100 ms into the word, which answers the replay
-  // question; returns the second game.
-  Partida CortarAPalavra(long& texto) {
+  // again, into `p`, with "n" pressed 100 ms into the word, which answers
+  // the replay question. Call it inside ASSERT_NO_FATAL_FAILURE.
+  void CortarAPalavra(long& texto, Partida& p) {
     const Partida inteira = Jogar("sol");
     const long tecla = Quando(inteira, "tecla 108");
     texto = Quando(inteira, "voz-texto");
-    EXPECT_GT(texto, tecla);
-    return Jogar("sol<pause:" + std::to_string(texto - tecla + 100) + ">n");
+    ASSERT_GT(texto, tecla);
+    p = Jogar("sol<pause:" + std::to_string(texto - tecla + 100) + ">n");
   }
   apoio::Variavel som{"TALVEN_SOM", (dir / "som.wav").string()};
 };
@@ -533,7 +533,8 @@ TEST_P(VozDoSistemaTest, TheWordIsSpokenByTheSystemVoiceAndHeardInTheTimeline) {
 
 TEST_P(VozDoSistemaTest, AKeyDuringTheWordSilencesItAndIsReadByTheGame) {
   long texto = 0;
-  Partida p = CortarAPalavra(texto);
+  Partida p;
+  ASSERT_NO_FATAL_FAILURE(CortarAPalavra(texto, p));
   EXPECT_EQ(p.codigo, 0);
   std::vector<std::string> e = p.Eventos();
   size_t corte = Achar(e, "fluxo-corte");
@@ -610,7 +611,8 @@ TEST_F(MotorFoneticoTest, TheWordIsSpokenByTheEngineAndHeardInTheTimeline) {
 
 TEST_F(MotorFoneticoTest, AKeyDuringTheWordSilencesItAndIsReadByTheGame) {
   long texto = 0;
-  Partida p = CortarAPalavra(texto);
+  Partida p;
+  ASSERT_NO_FATAL_FAILURE(CortarAPalavra(texto, p));
   EXPECT_EQ(p.codigo, 0);
   std::vector<std::string> e = p.Eventos();
   const size_t parada = Achar(e, "som-parado");
