@@ -21,6 +21,7 @@ void Jogo::GameStartup() {
     MessageDirectory += '/';
   WordListPath = configuracao_.GetConfigValue("MIRTALAN", "ARQPALAVRAS");
   if (WordListPath.empty()) WordListPath = MessageDirectory + "mirtalan.pal";
+  acentos_ = frontend::FlagLigada(configuracao_.GetConfigValue("MIRTALAN", "ACENTOS"));
   fala_.SpeechStart(0, MessageDirectory);
   console_.ClearWindow();
   console_.SetConsoleTitle("Mirtalan");
