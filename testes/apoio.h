@@ -127,13 +127,15 @@ struct Partida {
 };
 
 #ifdef MIRTALAN_BINARIO
-// Runs the game in `dir`, where TALVEN.INI, the word list and the key script
-// have been written by the test.
-inline Partida Jogar(const DiretorioTemporario& dir, const std::string& teclas) {
+// Runs the game on the TALVEN.INI of `dir`, where the test has written it
+// and the word list; the key script, the log and the screen are kept there
+// too. The game starts in `inicio`, or else in `dir`.
+inline Partida Jogar(const DiretorioTemporario& dir, const std::string& teclas, const fs::path& inicio = {}) {
   EscreverArquivo(dir / "teclas", teclas);
-  std::string comando = "cd '" + dir.caminho().string() + "' && TALVEN_DIR='" + dir.caminho().string() +
-                        "' TALVEN_TELA=nenhuma TALVEN_TECLAS=teclas TALVEN_DIARIO=diario "
-                        "TALVEN_TELA_FINAL=tela " MIRTALAN_BINARIO " >saida 2>&1";
+  const std::string d = dir.caminho().string();
+  std::string comando = "cd '" + (inicio.empty() ? d : inicio.string()) + "' && TALVEN_DIR='" + d +
+                        "' TALVEN_TELA=nenhuma TALVEN_TECLAS='" + d + "/teclas' TALVEN_DIARIO='" + d +
+                        "/diario' TALVEN_TELA_FINAL='" + d + "/tela' " MIRTALAN_BINARIO " >'" + d + "/saida' 2>&1";
   int estado = std::system(comando.c_str());
   Partida p;
   p.codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;

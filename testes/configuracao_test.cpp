@@ -89,18 +89,83 @@ TEST_F(IniTest, InstalledDefaultIsLookedUpLast) {
   }
 }
 
-// Without PGMTALVEN, "@" is an installed program's data directory, whichever
-// copy of the file is read, so that a player's copy of the installed one works.
-TEST_F(IniTest, AtStandsForTheInstalledDataWithoutProgramDirectory) {
+// Without PGMTALVEN, "@" is the folder of the file read, so that a copied
+// data folder is a configuration of its own; what that folder lacks comes
+// from the program's data, so that a copy of the program's file alone works.
+TEST_F(IniTest, AtStandsForTheFolderOfTheFileReadOrForTheProgramData) {
   apoio::DiretorioTemporario instalado;
   const std::string dados = instalado.caminho().string();
   apoio::EscreverArquivo(instalado / "TALVEN.INI", "[MIRTALAN]\nDIRMIRTALAN=@/jogo\n");
+  apoio::EscreverArquivo(instalado / "jogo" / "JGINIC.wav", "x");
   frontend::Configuracao configuracao(inicio.caminho().string(), dados);
-  EXPECT_EQ(configuracao.GetConfigValue("MIRTALAN", "DIRMIRTALAN"), dados + "/jogo");
-  apoio::EscreverArquivo(sistema / "TALVEN.INI", "[MIRTALAN]\nDIRMIRTALAN=@/jogo\n");
-  EXPECT_EQ(configuracao.GetConfigValue("MIRTALAN", "DIRMIRTALAN"), dados + "/jogo");
-  apoio::EscreverArquivo(sistema / "TALVEN.INI", "[MIRTALAN]\nDIRMIRTALAN=@/jogo\n[TALVEN]\nPGMTALVEN=/fam\n");
-  EXPECT_EQ(configuracao.GetConfigValue("MIRTALAN", "DIRMIRTALAN"), "/fam/jogo");
+  struct {
+    const char* ini;  // the system directory's TALVEN.INI; null: none
+    bool jogoNoSistema;
+    std::string esperado;
+  } casos[] = {
+      {nullptr, false, dados + "/jogo"},
+      {"[MIRTALAN]\nDIRMIRTALAN=@/jogo\n", true, sistema.caminho().string() + "/jogo"},
+      {"[MIRTALAN]\nDIRMIRTALAN=@/jogo\n", false, dados + "/jogo"},
+      {"[MIRTALAN]\nDIRMIRTALAN=@/nada\n", false, sistema.caminho().string() + "/nada"},
+      {"[MIRTALAN]\nDIRMIRTALAN=@/jogo\n[TALVEN]\nPGMTALVEN=/fam\n", true, "/fam/jogo"},
+  };
+  for (const auto& c : casos) {
+    std::filesystem::remove(sistema / "TALVEN.INI");
+    std::filesystem::remove_all(sistema / "jogo");
+    if (c.ini) apoio::EscreverArquivo(sistema / "TALVEN.INI", c.ini);
+    if (c.jogoNoSistema) std::filesystem::create_directory(sistema / "jogo");
+    EXPECT_EQ(configuracao.GetConfigValue("MIRTALAN", "DIRMIRTALAN"), c.esperado)
+        << (c.ini ? c.ini : "(instalado)") << c.jogoNoSistema;
+  }
+}
+
+// A relative path is taken from the folder of the file that gives it, not
+// from the directory the program started in; the system directory may be
+// named relatively too.
+TEST_F(IniTest, RelativePathsAreTakenFromTheFolderOfTheFile) {
+  apoio::DiretorioTemporario outro;
+  const std::string pasta = sistema.caminho().string();
+  frontend::Configuracao configuracao(inicio.caminho().string(), "");
+  struct {
+    const char* valor;  // null: no key
+    std::string esperado;
+  } casos[] = {
+      {"minhas.pal", pasta + "/minhas.pal"},
+      {"listas\\escola.pal", pasta + "/listas/escola.pal"},
+      {"/opt/listas/x.pal", "/opt/listas/x.pal"},
+      {"c:\\listas\\x.pal", "c:\\listas\\x.pal"},
+      {"@/x.pal", pasta + "/x.pal"},
+      {"", ""},
+      {nullptr, ""},
+  };
+  for (const auto& c : casos) {
+    apoio::EscreverArquivo(sistema / "TALVEN.INI",
+                           c.valor ? "[MIRTALAN]\nARQPALAVRAS=" + std::string(c.valor) + "\n" : "[MIRTALAN]\n");
+    EXPECT_EQ(configuracao.Caminho("MIRTALAN", "ARQPALAVRAS"), c.esperado) << (c.valor ? c.valor : "(sem chave)");
+  }
+  EXPECT_EQ(configuracao.GetConfigValue("MIRTALAN", "ARQPALAVRAS"), "") << "only paths are made whole";
+  apoio::EscreverArquivo(sistema / "TALVEN.INI", "[MIRTALAN]\nARQPALAVRAS=minhas.pal\n");
+  EXPECT_EQ(configuracao.GetConfigValue("MIRTALAN", "ARQPALAVRAS"), "minhas.pal") << "only paths are made whole";
+
+  // The synthesizer's directories, read from the system directory's file,
+  // follow the same rule: the folder's own, else the program's data; the
+  // default stands for a missing key.
+  apoio::EscreverArquivo(sistema / "TALVEN.INI", "[TRADUTOR]\nDIRLETRAS=letras\n");
+  const auto antes = std::filesystem::current_path();
+  std::filesystem::current_path(outro.caminho());
+  apoio::Variavel relativo{"TALVEN_DIR", std::filesystem::relative(sistema.caminho()).string()};
+  const std::string programa = outro.caminho().string();
+  EXPECT_EQ(plataforma::LerCaminhoDoPerfil("TALVEN.INI", "TRADUTOR", "DIRLETRAS", "/padrao", 80, programa),
+            pasta + "/letras");
+  std::filesystem::create_directory(outro / "letras");
+  EXPECT_EQ(plataforma::LerCaminhoDoPerfil("TALVEN.INI", "TRADUTOR", "DIRLETRAS", "/padrao", 80, programa),
+            programa + "/letras")
+      << "the program's data, for what the folder lacks";
+  std::filesystem::create_directory(sistema / "letras");
+  EXPECT_EQ(plataforma::LerCaminhoDoPerfil("TALVEN.INI", "TRADUTOR", "DIRLETRAS", "/padrao", 80, programa),
+            pasta + "/letras");
+  EXPECT_EQ(plataforma::LerCaminhoDoPerfil("TALVEN.INI", "TRADUTOR", "DIRDIFONES", "/padrao", 80), "/padrao");
+  std::filesystem::current_path(antes);
 }
 
 TEST_F(IniTest, SystemFilesFallBackOnTheInstalledOnes) {
@@ -126,11 +191,11 @@ TEST_F(IniTest, AtStandsForTheProgramDirectory) {
       {"/opt/fam", "@", "/opt/fam"},
       {"/opt/fam", "x@/a;y@/b", "x/opt/fam/a;y/opt/fam/b"},
       {"/opt/fam", "nome@dominio", "nome@dominio"},
-      {nullptr, "@/som", inicio.caminho().string() + "/som"},
-      {"", "@/som", inicio.caminho().string() + "/som"},
+      {nullptr, "@/som", sistema.caminho().string() + "/som"},
+      {"", "@/som", sistema.caminho().string() + "/som"},
       // A program directory that itself holds a marker is not used, and is
       // never expanded again and again.
-      {"@/x", "@/som", inicio.caminho().string() + "/som"},
+      {"@/x", "@/som", sistema.caminho().string() + "/som"},
       {"/p@/q", "@/som", "/p@/q/som"},
   };
   frontend::Configuracao configuracao(inicio.caminho().string(), "");

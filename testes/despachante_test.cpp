@@ -1,6 +1,10 @@
 // The voice back-end dispatcher and its two kinds of back-end, against fake
 // voices on the headless platform: the calls each rule makes, the waits in
 // virtual time, the notices delivered when the program pumps, and the log.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -228,16 +232,21 @@ struct CasoModo {
   const char* escolhido;  // null: no start
 };
 
+// The list is read no further than one call past the last mode, however
+// large the number.
 TEST_F(DespachanteTest, ModeNumberZeroIsTheFirstAndBeyondTheLastIsTheLast) {
   const CasoModo casos[] = {
       {0, {"A", "B"}, "A"}, {1, {"A", "B"}, "A"}, {2, {"A", "B"}, "B"},
       {3, {"A", "B"}, "B"}, {9, {"A"}, "A"},      {1, {}, nullptr},
+      {INT_MAX, {"A", "B"}, "B"},
   };
   for (int tipo : {4, 0, 7}) {
     for (const CasoModo& c : casos) {
       estado.modos = c.modos;
+      estado.chamadasNext = 0;
       bool pronto = despachante->BackendInit(c.voz, 0, 0, tipo, "");
       ASSERT_EQ(pronto, c.escolhido != nullptr) << tipo << " " << c.voz;
+      EXPECT_LE(estado.chamadasNext, std::min<int64_t>(std::max(c.voz, 1), int64_t(c.modos.size()) + 1)) << tipo << " " << c.voz;
       std::vector<std::string> chamadas = Chamadas();
       if (c.escolhido) {
         EXPECT_EQ(chamadas.at(0), std::string("Select id-") + c.escolhido);

@@ -28,7 +28,9 @@ class JogoTest : public testing::Test {
                                                    apoio::LerArquivo(MIRTALAN_DADOS "/TALVEN.INI"));
   }
   void Palavras(const std::string& conteudo) { apoio::EscreverArquivo(dir / "mirtalan.pal", conteudo); }
-  Partida Jogar(const std::string& teclas) { return apoio::Jogar(dir, teclas); }
+  Partida Jogar(const std::string& teclas, const std::filesystem::path& inicio = {}) {
+    return apoio::Jogar(dir, teclas, inicio);
+  }
 
   apoio::DiretorioTemporario dir;
 };
@@ -426,6 +428,37 @@ TEST_F(JogoTest, APictureLargerThanTheWindowIsCentredOverItsEdges) {
   EXPECT_EQ(p.codigo, 0);
   EXPECT_THAT(p.Eventos("ShowPicture"), ElementsAre("ShowPicture -30 -50 700x500"));
   EXPECT_THAT(p.Eventos("HidePicture"), ElementsAre("HidePicture"));
+}
+
+// A copy of the build's data folder is a configuration of its own, and a
+// relative path names a file beside the TALVEN.INI that gives it, wherever
+// the game starts; a TALVEN.INI copied alone reaches the build's data for
+// whatever its folder lacks.
+TEST_F(JogoTest, ACopiedDataFolderOrTalvenIniPlaysItsOwnWordListFromAnywhere) {
+  apoio::DiretorioTemporario inicio;
+  std::string ini = apoio::LerArquivo(MIRTALAN_DADOS "/TALVEN.INI");
+  EXPECT_EQ(ini.find(MIRTALAN_DADOS), std::string::npos) << "o TALVEN.INI do build nomeia o build";
+  EXPECT_EQ(apoio::LerArquivo(MIRTALAN_DADOS "/TALVEN.REG").find(MIRTALAN_DADOS), std::string::npos);
+
+  // The whole folder, with a word list of one word.
+  std::filesystem::remove_all(dir.caminho());
+  std::filesystem::copy(MIRTALAN_DADOS, dir.caminho(), std::filesystem::copy_options::recursive);
+  Palavras("PIPA\n");
+  Partida p = Jogar("<Esc>n", inicio.caminho());
+  EXPECT_EQ(p.codigo, 0);
+  EXPECT_THAT(p.Eventos("palavra"), ElementsAre("palavra 0 PIPA"));
+  EXPECT_THAT(p.Eventos("SpeechStart"), ElementsAre("SpeechStart 0 " + (dir / "jogo/").string()));
+
+  // TALVEN.INI alone, naming its word list by a relative path.
+  std::filesystem::remove_all(dir.caminho());
+  const std::string linha = "ARQPALAVRAS=@/mirtalan.pal";
+  ASSERT_NE(ini.find(linha), std::string::npos);
+  apoio::EscreverArquivo(dir / "TALVEN.INI", ini.replace(ini.find(linha), linha.size(), "ARQPALAVRAS=minhas.pal"));
+  apoio::EscreverArquivo(dir / "minhas.pal", "BOLA\n");
+  p = Jogar("<Esc>n", inicio.caminho());
+  EXPECT_EQ(p.codigo, 0);
+  EXPECT_THAT(p.Eventos("palavra"), ElementsAre("palavra 0 BOLA"));
+  EXPECT_THAT(p.Eventos("SpeechStart"), ElementsAre("SpeechStart 0 " MIRTALAN_DADOS "/jogo/"));
 }
 
 // The magnifier during the title: the pointer is followed while the

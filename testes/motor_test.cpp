@@ -561,6 +561,34 @@ TEST_F(RegistroTest, ReadsStringsAndDwordsFromTheExport) {
   EXPECT_EQ(engine::LastCharPos('\\', "ab"), 0u);
 }
 
+// A registered file named relatively lies beside TALVEN.REG, so that a
+// copied data folder registers its own voice; what that folder lacks comes
+// from the program's data.
+TEST_F(RegistroTest, RelativePathsAreTakenFromTheFolderOfTheExport) {
+  const std::string pasta = dir.caminho().string();
+  struct {
+    const char* registrado;
+    bool existe;
+    std::string esperado;
+  } casos[] = {
+      {"motor/mirvoz", true, pasta + "/motor/mirvoz"},
+      {"motor\\mirvoz", true, pasta + "/motor/mirvoz"},
+      {"motor/portug.exc", false, plataforma::DiretorioDeDados() + "/motor/portug.exc"},
+      {"motor/nenhuma", false, pasta + "/motor/nenhuma"},
+      {"/opt/vozes/br4", false, "/opt/vozes/br4"},
+      {"d:\\\\vozes\\\\br4", false, "d:/vozes/br4"},
+      {"", false, ""},
+  };
+  for (const auto& c : casos) {
+    std::filesystem::remove_all(dir / "motor");
+    if (c.existe) apoio::EscreverArquivo(dir / "motor" / "mirvoz", "voz");
+    Registro("REGEDIT4\n[HKEY_LOCAL_MACHINE\\V]\n@=\"" + std::string(c.registrado) + "\"\n");
+    std::string t;
+    EXPECT_TRUE(engine::RegReadPath(engine::ChaveRaiz::HKEY_LOCAL_MACHINE, "V\\", t)) << c.registrado;
+    EXPECT_EQ(t, c.esperado) << c.registrado;
+  }
+}
+
 TEST_F(RegistroTest, MalformedExportsHoldNothingUnreadable) {
   Registro("[HKEY_LOCAL_MACHINE\\A\n@=\"sem fim\n\"X\"=dword:12\n[HKEY_LOCAL_MACHINE\\B]\n@=\"ok\" lixo\n\"Y\"=hex:01\n" +
            std::string("\0\xff", 2));

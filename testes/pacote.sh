@@ -2,9 +2,10 @@
 # The Debian package as a player gets it: made by cpack from the build tree,
 # unpacked with dpkg-deb -x into a temporary root, and the installed game and
 # fala run from there with no configuration of the player's, so that they
-# fall back on the installed TALVEN.INI. The installed programs find their
-# data and their library from their own place, so the root needs no chroot.
-# Then: nothing was written under the root, and lintian reports no error.
+# fall back on the installed TALVEN.INI, and then on a teacher's copy of it.
+# The installed programs find their data and their library from their own
+# place, so the root needs no chroot. Then: nothing was written under the
+# root, and lintian reports no error.
 #
 # pacote.sh BUILD_DIR VERSION
 set -uo pipefail
@@ -78,6 +79,15 @@ icone=$(sed -n 's/^Icon=//p' "$entrada")
 confere "changelog" "mirtalan ($versao) unstable; urgency=medium" \
   "$(zcat "$raiz/usr/share/doc/mirtalan/changelog.gz" | head -n1)"
 confere "manual" "mirtalan $versao" "$(zcat "$raiz/usr/share/man/man6/mirtalan.6.gz" | sed -n '1s/.*"\(mirtalan [^"]*\)".*/\1/p')"
+# The manual pages tell of the terminal screen, the configuration directory
+# and both speeds.
+manual=$(zcat "$raiz/usr/share/man/man6/mirtalan.6.gz")
+for termo in 'TALVEN_TELA=terminal' '^\.B TALVEN_DIR' '^\.B \[TRADUTOR\] VELOCIDADE' '^\.B \[SERVFALA\] VELOCIDADE'; do
+  grep -q "$termo" <<<"$manual" || falha "mirtalan(6) não fala de $termo"
+done
+for termo in '^\.B TALVEN_DIR' '^\.B \[TRADUTOR\] VELOCIDADE' '^\.B \[SERVFALA\] VELOCIDADE'; do
+  zcat "$raiz/usr/share/man/man1/fala.1.gz" | grep -q "$termo" || falha "fala(1) não fala de $termo"
+done
 # The build's own paths must not leak into what is installed.
 if grep -rlF "$construcao" "$raiz/usr/share" >&2; then falha "dados apontam para $construcao"; fi
 # Both programs find the private library directory through RUNPATH.
@@ -85,8 +95,10 @@ for programa in usr/games/mirtalan usr/bin/fala; do
   confere "RUNPATH de /$programa" "[\$ORIGIN/../${biblioteca#usr/}]" \
     "$(readelf -d "$raiz/$programa" | sed -n 's/.*(RUNPATH).*Library runpath: //p')"
 done
-# The engine's voice is registered at its installed place.
-confere "voz registrada" '@="/usr/share/mirtalan/motor/mirvoz"' "$(grep '^@=' "$dados/TALVEN.REG")"
+# The installed configuration names its data relatively to its own folder,
+# so that it holds wherever the package was unpacked.
+confere "voz registrada" '@="motor/mirvoz"' "$(grep '^@=' "$dados/TALVEN.REG")"
+if grep -nE '="?/' "$dados/TALVEN.INI" "$dados/TALVEN.REG" >&2; then falha "caminhos absolutos na configuração"; fi
 
 find "$raiz" -printf '%p %s %T@ %m\n' | sort >"$tmp/antes"
 
@@ -131,6 +143,27 @@ printf '[KORUMTTS]\nMBROLA_DB=%s\nDIR=%s\n' "$dados/motor/mirvoz" "$dados/motor"
 roda TALVEN_DIR="$tmp/motor" "$raiz/usr/bin/fala" --motor-sons "Bom dia" >"$tmp/motor.saida" 2>&1
 confere "saída do motor" 0 "$?"
 grep -q '^imagem [1-9]' "$tmp/motor.saida" || { cat "$tmp/motor.saida" >&2; falha "o motor não falou"; }
+
+# ---- A teacher's copy of the installed TALVEN.INI ----
+# Its own word list named relatively, the rest as installed: "@" reaches the
+# unpacked data for what the copy's folder lacks, and the registered voice
+# lies beside the installed TALVEN.REG. The game starts elsewhere, as from
+# the menu.
+professor=$tmp/professor
+mkdir -p "$professor"
+sed 's/^ARQPALAVRAS=.*/ARQPALAVRAS=minhas.pal/' "$dados/TALVEN.INI" >"$professor/TALVEN.INI"
+echo PIPA >"$professor/minhas.pal"
+# What the runs write goes beside the copy's folder, which holds only the copy.
+roda TALVEN_DIR="$professor" TALVEN_TECLAS="$tmp/teclas" TALVEN_DIARIO="$tmp/professor.diario" \
+  "$raiz/usr/games/mirtalan" >"$tmp/professor.saida" 2>&1
+confere "saída do jogo na cópia" 0 "$?"
+eventos=$(cut -d' ' -f2- "$tmp/professor.diario")
+confere "palavra da cópia" "palavra 0 PIPA" "$(grep '^palavra ' <<<"$eventos")"
+confere "recados da cópia" "SpeechStart 0 $dados/jogo/" "$(grep '^SpeechStart ' <<<"$eventos")"
+grep -q '^som imagem ' <<<"$eventos" || falha "a voz de difones não falou na cópia"
+roda TALVEN_DIR="$professor" "$raiz/usr/bin/fala" --motor-sons "Bom dia" >"$tmp/professor.motor" 2>&1
+confere "saída do motor na cópia" 0 "$?"
+grep -q '^imagem [1-9]' "$tmp/professor.motor" || { cat "$tmp/professor.motor" >&2; falha "o motor não falou na cópia"; }
 
 # ---- Nothing written ----
 find "$raiz" -printf '%p %s %T@ %m\n' | sort >"$tmp/depois"

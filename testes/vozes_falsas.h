@@ -27,6 +27,7 @@ struct Estado {
   bool semDestino = false, semEnumerador = false, falhaNext = false, falhaSelect = false;
   bool falhaRegister = false, falhaTextData = false;
   std::vector<std::string> modos{"Modo1", "Modo2"};
+  int chamadasNext = 0;
   // Notices the engine posts for each text, as WM_VOZ_AVISO wparam values.
   std::vector<uintptr_t> avisosPorTexto;
 
@@ -126,6 +127,7 @@ class EnumeradorFalso : public plataforma::EnumeradorMotores {
   explicit EnumeradorFalso(Estado& e) : e_(e) {}
   void Reset() override { proximo_ = 0; }
   int Next(plataforma::ModoMotor& modo) override {
+    ++e_.chamadasNext;
     if (e_.falhaNext) return -1;
     if (proximo_ >= e_.modos.size()) return 0;
     modo = {"id-" + e_.modos[proximo_], e_.modos[proximo_]};

@@ -16,10 +16,10 @@ Jogo::Jogo(console::Console& console, const frontend::Configuracao& configuracao
     : console_(console), configuracao_(configuracao), fala_(fala) {}
 
 void Jogo::GameStartup() {
-  MessageDirectory = configuracao_.GetConfigValue("MIRTALAN", "DIRMIRTALAN");
+  MessageDirectory = configuracao_.Caminho("MIRTALAN", "DIRMIRTALAN");
   if (!MessageDirectory.empty() && MessageDirectory.back() != '\\' && MessageDirectory.back() != '/')
     MessageDirectory += '/';
-  WordListPath = configuracao_.GetConfigValue("MIRTALAN", "ARQPALAVRAS");
+  WordListPath = configuracao_.Caminho("MIRTALAN", "ARQPALAVRAS");
   if (WordListPath.empty()) WordListPath = MessageDirectory + "mirtalan.pal";
   acentos_ = frontend::FlagLigada(configuracao_.GetConfigValue("MIRTALAN", "ACENTOS"));
   fala_.SpeechStart(0, MessageDirectory);

@@ -3,6 +3,7 @@
 
 #include <strings.h>
 
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -60,6 +61,20 @@ std::string DiretorioInstalado() {
 std::string DiretorioDeDados() {
   const std::string instalado = DiretorioInstalado();
   return instalado.empty() ? MIRTALAN_DADOS : instalado;
+}
+
+bool CaminhoAbsoluto(std::string_view caminho) {
+  if (!caminho.empty() && (caminho[0] == '/' || caminho[0] == '\\')) return true;
+  return caminho.size() >= 2 && std::isalpha(static_cast<unsigned char>(caminho[0])) && caminho[1] == ':';
+}
+
+std::string NaPastaOuNosDados(const std::string& pasta, const std::string& dados,
+                              const std::function<std::string(const std::string&)>& caminho) {
+  std::string daPasta = caminho(pasta);
+  std::error_code erro;
+  if (dados.empty() || dados == pasta || fs::exists(ResolverNome(CaminhoLocal(daPasta)), erro)) return daPasta;
+  std::string dosDados = caminho(dados);
+  return fs::exists(ResolverNome(CaminhoLocal(dosDados)), erro) ? dosDados : daPasta;
 }
 
 std::string ArquivoDoSistema(std::string_view nome, const std::string& instalado) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,16 @@ std::string DiretorioInstalado();
 // The program's own data: the installed directory, else the build's; the
 // stand-in for the installation directory of defaults.
 std::string DiretorioDeDados();
+
+// A path that does not depend on a folder: from the root, or with a drive
+// letter (written on Windows; kept as it is).
+bool CaminhoAbsoluto(std::string_view caminho);
+
+// The path `caminho` builds on the folder `pasta` of a configuration file;
+// when nothing is there but something is on the program's own data `dados`,
+// that one, so that a configuration copied without its data still works.
+std::string NaPastaOuNosDados(const std::string& pasta, const std::string& dados,
+                              const std::function<std::string(const std::string&)>& caminho);
 
 // A file of the system directory (TALVEN.REG, say), else the installed
 // default of that name when there is one; the system directory's path when

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "plataforma/arquivos.h"
 
@@ -34,6 +36,37 @@ bool LerLinha(std::FILE* f, std::string& linha, size_t limite) {
   return leu;
 }
 
+// A line feed cannot be part of a value, so it marks a missing key.
+constexpr std::string_view kFalta = "\n";
+
+std::string CaminhoDoPerfil(std::string_view arquivo) {
+  std::string caminho = CaminhoLocal(arquivo);
+  if (caminho.find('/') == std::string::npos) caminho = DiretorioSistema() + caminho;
+  return caminho;
+}
+
+// Every marker of the value as read in place, `pasta` for each.
+std::string TrocarArrobas(std::string_view lido, std::string_view pasta) {
+  std::string valor;
+  for (size_t i = 0; i < lido.size(); ++i) {
+    const bool marcador = lido[i] == '@' &&
+                          (i == 0 || (i + 1 < lido.size() && (lido[i + 1] == '\\' || lido[i + 1] == '/')));
+    if (marcador) valor += pasta;
+    else valor += lido[i];
+  }
+  return valor;
+}
+
+// PGMTALVEN when the file names one; else the file's folder, or the
+// program's data for what that folder lacks.
+std::string Expandir(std::string_view arquivo, std::string lido, const std::string& dados) {
+  if (lido.find('@') == std::string::npos) return lido;
+  const std::string pgm = LerPerfil(arquivo, "TALVEN", "PGMTALVEN", "", 255);
+  if (!pgm.empty() && pgm[0] != '@') return TrocarArrobas(lido, pgm);
+  return NaPastaOuNosDados(PastaDoPerfil(arquivo), dados,
+                           [&lido](const std::string& pasta) { return TrocarArrobas(lido, pasta); });
+}
+
 }  // namespace
 
 std::string DiretorioSistema() {
@@ -50,8 +83,7 @@ std::string DiretorioSistema() {
 
 std::string LerPerfil(std::string_view arquivo, std::string_view secao, std::string_view chave,
                       std::string_view padrao, size_t tamanho) {
-  std::string caminho = CaminhoLocal(arquivo);
-  if (caminho.find('/') == std::string::npos) caminho = DiretorioSistema() + caminho;
+  const std::string caminho = CaminhoDoPerfil(arquivo);
   std::string valor(padrao);
   if (std::FILE* f = AbrirArquivo(caminho, "rb")) {
     std::string linha;
@@ -82,6 +114,27 @@ std::string LerPerfil(std::string_view arquivo, std::string_view secao, std::str
   if (tamanho == 0) return {};
   if (valor.size() > tamanho - 1) valor.resize(tamanho - 1);
   return valor;
+}
+
+std::string PastaDoPerfil(std::string_view arquivo) {
+  std::error_code erro;
+  std::filesystem::path caminho = std::filesystem::absolute(CaminhoDoPerfil(arquivo), erro);
+  return caminho.lexically_normal().parent_path().string();
+}
+
+std::string LerPerfilExpandido(std::string_view arquivo, std::string_view secao, std::string_view chave,
+                               size_t tamanho, const std::string& dados) {
+  return Expandir(arquivo, LerPerfil(arquivo, secao, chave, "", tamanho), dados);
+}
+
+std::string LerCaminhoDoPerfil(std::string_view arquivo, std::string_view secao, std::string_view chave,
+                               std::string_view padrao, size_t tamanho, const std::string& dados) {
+  std::string lido = LerPerfil(arquivo, secao, chave, kFalta, tamanho);
+  if (lido == kFalta) return std::string(padrao);
+  std::string valor = Expandir(arquivo, std::move(lido), dados);
+  if (valor.empty() || CaminhoAbsoluto(valor)) return valor;
+  return NaPastaOuNosDados(PastaDoPerfil(arquivo), dados,
+                           [&valor](const std::string& pasta) { return pasta + "/" + CaminhoLocal(valor); });
 }
 
 }  // namespace plataforma

@@ -1,10 +1,14 @@
 // Private-profile (INI) reading with the semantics the configuration relies on:
 // sections and keys without regard to case, first match wins, values trimmed
 // and stripped of one pair of surrounding quotes, cut to the buffer size.
+// Also the family's "@" marker and relative paths, which are read against
+// the file's own folder so that a copied data folder works by itself.
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "plataforma/arquivos.h"
 
 namespace plataforma {
 
@@ -17,5 +21,25 @@ std::string DiretorioSistema();
 // is cut to tamanho - 1 bytes.
 std::string LerPerfil(std::string_view arquivo, std::string_view secao, std::string_view chave,
                       std::string_view padrao, size_t tamanho);
+
+// The folder of the file LerPerfil reads for `arquivo`, absolute, without a
+// trailing "/".
+std::string PastaDoPerfil(std::string_view arquivo);
+
+// A value read as LerPerfil does (empty default) with "@" expanded:
+// at the start of the value, or before "/" or "\", it stands for [TALVEN]
+// PGMTALVEN of the same file, or when that is empty or itself starts with
+// "@", for the folder of the file. Each marker of the value as read is
+// expanded once. Without PGMTALVEN, a value that names nothing in that folder
+// but something in `dados` (the program's own data) is taken from there, so a
+// lone copy of the program's TALVEN.INI keeps reaching the program's data.
+std::string LerPerfilExpandido(std::string_view arquivo, std::string_view secao, std::string_view chave,
+                               size_t tamanho, const std::string& dados = DiretorioDeDados());
+
+// A path: the value expanded as above, and a relative one taken from the
+// folder of the file. A missing key gives `padrao` as it is.
+std::string LerCaminhoDoPerfil(std::string_view arquivo, std::string_view secao, std::string_view chave,
+                               std::string_view padrao, size_t tamanho,
+                               const std::string& dados = DiretorioDeDados());
 
 }  // namespace plataforma

@@ -3,7 +3,9 @@
 
 #include <strings.h>
 
+#include <filesystem>
 #include <ios>
+#include <system_error>
 #include <optional>
 
 #include "plataforma/arquivos.h"
@@ -126,6 +128,20 @@ bool RegReadString(ChaveRaiz raiz, std::string_view caminho, std::string& texto)
   std::vector<uint8_t> dados;
   if (!RegReadValue(raiz, caminho, REG_SZ, tamanho, dados)) return false;
   texto.assign(dados.begin(), dados.end() - (tamanho > 0 ? 1 : 0));
+  return true;
+}
+
+bool RegReadPath(ChaveRaiz raiz, std::string_view caminho, std::string& texto) {
+  std::string lido;
+  if (!RegReadString(raiz, caminho, lido)) return false;
+  const std::string relativo = plataforma::CaminhoLocal(lido);
+  texto = relativo;
+  if (texto.empty() || plataforma::CaminhoAbsoluto(texto)) return true;
+  std::error_code erro;
+  const auto registro = std::filesystem::absolute(plataforma::ArquivoDoSistema("TALVEN.REG"), erro);
+  texto = plataforma::NaPastaOuNosDados(registro.lexically_normal().parent_path().string(),
+                                        plataforma::DiretorioDeDados(),
+                                        [&relativo](const std::string& pasta) { return pasta + "/" + relativo; });
   return true;
 }
 

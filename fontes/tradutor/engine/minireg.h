@@ -30,5 +30,9 @@ bool RegReadValue(ChaveRaiz raiz, std::string_view caminho, uint32_t tipo, size_
 // A REG_SZ value without its terminating zero; the text is left as it was
 // when there is none.
 bool RegReadString(ChaveRaiz raiz, std::string_view caminho, std::string& texto);
+// A REG_SZ value that names a file: a relative path is taken from the folder
+// of TALVEN.REG (what that folder lacks, from the program's own data), so a
+// copied data folder keeps its own voice.
+bool RegReadPath(ChaveRaiz raiz, std::string_view caminho, std::string& texto);
 
 }  // namespace engine

@@ -57,7 +57,7 @@ bool Tts::TtsInit(std::string banco, const ArquivosDoMotor& arquivos) {
   if (banco.empty()) banco = "br4";
   // A registered name stands for the database's path; anything else is a path.
   ChaveRaiz raiz = ChaveRaiz::HKEY_LOCAL_MACHINE;
-  RegReadString(raiz, "SOFTWARE\\TCTS\\Mbrola\\databases\\" + banco + "\\", banco);
+  RegReadPath(raiz, "SOFTWARE\\TCTS\\Mbrola\\databases\\" + banco + "\\", banco);
   if (banco.empty()) banco = plataforma::DiretorioDeDados() + "/motor/br4";
   banco = plataforma::ResolverNome(plataforma::CaminhoLocal(banco));
   if (mbrola_.init_MBR(banco.data()) < 0) {

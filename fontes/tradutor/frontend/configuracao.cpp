@@ -65,27 +65,16 @@ std::string Configuracao::ArquivoIni() const {
   return diretorioInstalado_ + "/TALVEN.INI";
 }
 
-// An installed program's own directory is where its data went, wherever it
-// was started from.
-std::string Configuracao::DiretorioDoPrograma(const std::string& arquivo) const {
-  std::string pgm = plataforma::LerPerfil(arquivo, "TALVEN", "PGMTALVEN", "", 255);
-  if (!pgm.empty() && pgm[0] != '@') return pgm;
-  return diretorioInstalado_.empty() ? diretorioInicial_ : diretorioInstalado_;
+std::string Configuracao::Dados() const {
+  return diretorioInstalado_.empty() ? plataforma::DiretorioDeDados() : diretorioInstalado_;
 }
 
 std::string Configuracao::GetConfigValue(std::string_view section, std::string_view key) const {
-  std::string arquivo = ArquivoIni();
-  std::string lido = plataforma::LerPerfil(arquivo, section.empty() ? "TALVEN" : section, key, "", 255);
-  if (lido.find('@') == std::string::npos) return lido;
-  std::string programa = DiretorioDoPrograma(arquivo);
-  std::string valor;
-  for (size_t i = 0; i < lido.size(); ++i) {
-    bool marcador = lido[i] == '@' &&
-                    (i == 0 || (i + 1 < lido.size() && (lido[i + 1] == '\\' || lido[i + 1] == '/')));
-    if (marcador) valor += programa;
-    else valor += lido[i];
-  }
-  return valor;
+  return plataforma::LerPerfilExpandido(ArquivoIni(), section.empty() ? "TALVEN" : section, key, 255, Dados());
+}
+
+std::string Configuracao::Caminho(std::string_view section, std::string_view key) const {
+  return plataforma::LerCaminhoDoPerfil(ArquivoIni(), section.empty() ? "TALVEN" : section, key, "", 255, Dados());
 }
 
 }  // namespace frontend

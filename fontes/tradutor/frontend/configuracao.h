@@ -26,16 +26,20 @@ class Configuracao {
   // One value of TALVEN.INI: the system directory's copy when there is one,
   // else the start-up directory's, else the installed default. An empty
   // section means "TALVEN". "@" at the start and "@\" or "@/" anywhere stand
-  // for [TALVEN] PGMTALVEN, or when it names none, for the installed data
-  // directory (else the start-up directory); each marker of the value as read
-  // is expanded once.
+  // for [TALVEN] PGMTALVEN, or when it names none, for the folder of the file
+  // read (what that folder lacks, for the program's own data); each marker
+  // of the value as read is expanded once.
   std::string GetConfigValue(std::string_view section, std::string_view key) const;
+  // A path value: as GetConfigValue, and a relative path is taken from the
+  // folder of the file read.
+  std::string Caminho(std::string_view section, std::string_view key) const;
 
   const std::string& DiretorioInicial() const { return diretorioInicial_; }
 
  private:
   std::string ArquivoIni() const;
-  std::string DiretorioDoPrograma(const std::string& arquivo) const;
+  // The installed data, else the build's.
+  std::string Dados() const;
 
   std::string diretorioInicial_;
   std::string diretorioInstalado_;

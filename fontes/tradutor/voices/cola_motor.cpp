@@ -23,7 +23,7 @@ ConfigMotor LerConfigMotor(const LerConfig& lerConfig) {
     // The registered database is a file path ending in its three-letter
     // name; its directory holds the language files too.
     std::string registrado;
-    if (engine::RegReadString(engine::ChaveRaiz::HKEY_LOCAL_MACHINE, "SOFTWARE\\TCTS\\Mbrola\\databases\\BR4\\",
+    if (engine::RegReadPath(engine::ChaveRaiz::HKEY_LOCAL_MACHINE, "SOFTWARE\\TCTS\\Mbrola\\databases\\BR4\\",
                               registrado) &&
         registrado.size() > 3)
       diretorio = registrado.substr(0, registrado.size() - 3);

@@ -54,13 +54,15 @@ bool Sapi4::Sapi4Start(plataforma::ServicoVozes& servico, int n, int rate, int p
   enumerador_ = servico.CriarEnumerador(porque_);
   if (!enumerador_) return Falhar(porque_);
   enumerador_->Reset();
-  // Past the last mode, Next gives nothing and the last one read stays.
+  // Past the last mode, Next gives nothing and the last one read stays, so
+  // the list is read no further than that: a huge number costs no more.
   plataforma::ModoMotor registro;
   bool algum = false;
   for (int i = 0; i < n; ++i) {
     int r = enumerador_->Next(registro);
     if (r < 0) return Falhar("a lista de modos falhou");
-    algum |= r > 0;
+    if (r == 0) break;
+    algum = true;
   }
   if (!algum) return Falhar("nenhum modo instalado");
   modo_ = registro;
