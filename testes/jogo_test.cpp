@@ -272,7 +272,13 @@ INSTANTIATE_TEST_SUITE_P(
         CasoLista{"500", Repetir("SOL\n", 500), {"JGPLIM"}, {}},
         CasoLista{"500semFim", Repetir("SOL\n", 499) + "SOL", {"JGPLIM"}, {}},
         CasoLista{"ctrlZ", "SOL\nSOL\n\x1a" "ação\n", {"JGPLIM"}, {}},
-        CasoLista{"vazia", "", {"JGSEMPAL", "JGPRGCAN"}, {"Nao ha palavras em MIRTALAN.PAL", "O programa foi cancelado."}}),
+        CasoLista{"vazia", "", {"JGSEMPAL", "JGPRGCAN"}, {"Nao ha palavras em MIRTALAN.PAL", "O programa foi cancelado."}},
+        // Blank lines are no words, but they are lines.
+        CasoLista{"soLinhasEmBranco", "\n\r\n\n", {"JGSEMPAL", "JGPRGCAN"},
+                  {"Nao ha palavras em MIRTALAN.PAL", "O programa foi cancelado."}},
+        CasoLista{"umaPalavraEntreBrancas", "\nLUA\n\n", {"JGUMAPAL", "JGPLIM", "JGPLIM", "JGPLIM"},
+                  {"...  -> Que letra ?"}},
+        CasoLista{"erroDepoisDeBrancas", "SOL\n\n\nS L\n", {"JGERRPAL"}, {"Em MIRTALAN.PAL, um erro na linha 4"}}),
     [](const auto& info) { return std::string(info.param.nome); });
 
 // The build's picture, centred on the headless 640 x 400 window while the
@@ -356,12 +362,17 @@ TEST_F(JogoTest, ListOfOneWordPlaysItEveryRound) {
   EXPECT_THAT(p.Eventos("PlayNamedSound"), Contains("PlayNamedSound JGUMAPAL"));
 }
 
-TEST_F(JogoTest, EmptyWordIsWonAtOnce) {
-  Palavras("\n\n");
-  Partida p = Jogar("");
-  EXPECT_EQ(p.Texto(3), "");
-  EXPECT_EQ(p.Texto(4), "Parabens !  Era essa palavra mesmo.");
-  EXPECT_EQ(p.Texto(5), "A palavra era:");
+// A blank line, at the end of the list or between words, is never played.
+TEST_F(JogoTest, BlankLinesAreNeverARoundsWord) {
+  Palavras("SOL\n\nLUA\n\n");
+  std::string teclas;
+  for (int i = 0; i < 9; ++i) teclas += "<Esc>s";
+  Partida p = Jogar(teclas + "<Esc>n");
+  EXPECT_EQ(p.codigo, 0);
+  std::vector<std::string> escolhas = p.Eventos("palavra");
+  ASSERT_EQ(escolhas.size(), 10u);
+  for (const std::string& e : escolhas) EXPECT_THAT(e, testing::AnyOf("palavra 0 SOL", "palavra 2 LUA"));
+  EXPECT_THAT(p.Eventos("PlayNamedSound"), Not(Contains("PlayNamedSound JGPARABE")));
 }
 
 TEST_F(JogoTest, RoundsChooseEachWordOncePerCycle) {
