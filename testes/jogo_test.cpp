@@ -338,6 +338,18 @@ TEST_F(JogoTest, LineErrorSpeaksTheLineNumberDigitByDigit) {
   EXPECT_EQ(p.Eventos("palavras").size(), 0u);
 }
 
+// What the screen shows when the program ends on an error is left to it,
+// from the text window only; an end the player asks for leaves nothing.
+TEST_F(JogoTest, AWordListErrorLeavesTheTextWindowsLastLines) {
+  Palavras(kLinhaErrada12);
+  EXPECT_THAT(Jogar("").Eventos("texto-final"),
+              ElementsAre("texto-final JOGO DA MIRTALAN", "texto-final",
+                          "texto-final Em MIRTALAN.PAL, um erro na linha 12", "texto-final O programa foi cancelado."));
+  Palavras("SOL\nSOL\n");
+  EXPECT_THAT(Jogar("a<Ctrl+Break>").Eventos("texto-final"), testing::IsEmpty());
+  EXPECT_THAT(Jogar("a<Esc>n").Eventos("texto-final"), testing::IsEmpty());
+}
+
 TEST_F(JogoTest, MissingWordListStopsTheProgram) {
   Configurar("", "/nao/existe.pal");
   Partida p = Jogar("");

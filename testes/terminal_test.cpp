@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -164,6 +165,15 @@ class TerminalTest : public testing::Test {
     if (!redimensionado) {
       EXPECT_EQ(tela[0], "ANTES DO JOGO") << "a tela do shell não voltou";
     }
+  }
+
+  // The rows the game left in the terminal, between the shell's two lines.
+  std::vector<std::string> DeixadoNoTerminal() {
+    std::vector<std::string> tela = Tela(), deixado;
+    auto antes = std::find(tela.begin(), tela.end(), "ANTES DO JOGO");
+    auto depois = std::find(tela.begin(), tela.end(), "DEPOIS DO JOGO");
+    if (antes < depois) deixado.assign(antes + 1, depois);
+    return deixado;
   }
 
   std::string Relatorio() const {
@@ -377,6 +387,21 @@ TEST_F(TerminalTest, MessageBoxWaitsForEnterInTheTerminal) {
   Teclar("C-c");
   ASSERT_TRUE(EsperarCodigo(10s)) << Relatorio();
   ConferirRestauro();
+}
+
+// A word-list error ends the game with its message on the screen; the
+// message stays in the terminal after it is restored, to be read there.
+TEST_F(TerminalTest, AWordListErrorStaysInTheTerminalAfterTheGame) {
+  apoio::EscreverArquivo(dir / "mirtalan.pal", "SOL\nS L\n");
+  EscreverIni();
+  Iniciar(80, 25);
+  std::optional<int> codigo = EsperarCodigo(40s);
+  ASSERT_TRUE(codigo) << Relatorio();
+  EXPECT_EQ(*codigo, 0);
+  ConferirRestauro();
+  const std::vector<std::string> esperado = {"JOGO DA MIRTALAN", "", "Em MIRTALAN.PAL, um erro na linha 2",
+                                             "O programa foi cancelado."};
+  EXPECT_EQ(DeixadoNoTerminal(), esperado) << Relatorio();
 }
 
 // With no graphical display, a game started in a terminal plays there;
