@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -109,6 +110,15 @@ void RestaurarTerminal() {
   tcsetattr(STDIN_FILENO, TCSANOW, &restauro.modos);
   EscreverTextoFinal();
   DevolverErros();
+}
+
+// Standard error goes to this same terminal, where whatever the program
+// wrote there shows after the game.
+bool ErrosNoTerminal() {
+  struct stat saida {}, erros {};
+  const int fd = restauro.stderrOriginal >= 0 ? restauro.stderrOriginal : STDERR_FILENO;
+  return fstat(STDOUT_FILENO, &saida) == 0 && fstat(fd, &erros) == 0 && S_ISCHR(erros.st_mode) &&
+         erros.st_rdev == saida.st_rdev;
 }
 
 // A crash: the terminal is restored, then the signal does what it did before.
@@ -338,6 +348,12 @@ class JanelaTerminal final : public Janela {
   // Scrolling moves cells, which are all there whatever the terminal's place.
   bool LongeDoRodape(int) const override { return true; }
   bool AvisaTeclaSolta() const override { return false; }
+
+  // Written out after the game, unless standard error, which has it
+  // already, shows there too.
+  void MostrarAviso(std::string_view aviso) override {
+    if (!ErrosNoTerminal()) Deixar("mirtalan: " + std::string(aviso) + "\n");
+  }
 
   void DeixarTexto(const std::vector<std::string>& linhas) override {
     for (const std::string& linha : linhas) {
