@@ -227,6 +227,33 @@ TEST_F(JogoTest, CloseButtonEndsTheProgramWithCodeZero) {
   EXPECT_EQ(cedo.Eventos("titulo").back(), "titulo Mirtalan");
 }
 
+// The game takes no arguments, but --help and --version are answered
+// without playing; any other argument is ignored.
+TEST_F(JogoTest, HelpAndVersionAreAnsweredWithoutPlaying) {
+  Palavras("SOL\nSOL\n");
+  auto rodar = [&](const std::string& argumento, std::string& saida) {
+    std::filesystem::remove(dir / "diario");
+    const std::string comando = "cd '" + dir.caminho().string() + "' && TALVEN_DIR=. TALVEN_TELA=nenhuma "
+                                "TALVEN_DIARIO=diario " MIRTALAN_BINARIO " " + argumento + " >saida 2>&1";
+    const int estado = std::system(comando.c_str());
+    saida = apoio::LerArquivo(dir / "saida");
+    return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+  };
+  std::string ajuda, versao, outro;
+  EXPECT_EQ(rodar("--help", ajuda), 0);
+  EXPECT_EQ(ajuda.rfind("uso: mirtalan\n", 0), 0u) << ajuda;
+  for (const char* parte : {"$TALVEN_DIR, senão de ~/.config/talven", "TALVEN_TELA ", "TALVEN_TECLAS ",
+                            "TALVEN_DIARIO ", "TALVEN_TELA_FINAL ", "TALVEN_SOM ", "Os dados do jogo"})
+    EXPECT_THAT(ajuda, testing::HasSubstr(parte));
+  EXPECT_FALSE(std::filesystem::exists(dir / "diario")) << "o jogo começou";
+  EXPECT_EQ(rodar("--version", versao), 0);
+  EXPECT_THAT(versao, testing::MatchesRegex("mirtalan [0-9]+\\.[0-9]+\\.[0-9]+\n"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "diario")) << "o jogo começou";
+  EXPECT_EQ(rodar("--outra", outro), 0);
+  EXPECT_EQ(outro, "");
+  EXPECT_EQ(apoio::Ocorrencias(dir / "diario", "palavras"), 1);
+}
+
 // Word-list files and what the game does with them.
 struct CasoLista {
   const char* nome;
