@@ -220,7 +220,7 @@ class SaidaAudioSdl final : public SaidaAudio {
     if (dispositivo_ == 0) {
       const std::string aviso = std::string("sem saída de som (") + SDL_GetError() + ")";
       std::fprintf(stderr, "mirtalan: %s; o programa continua em silêncio\n", aviso.c_str());
-      // Also where a sighted helper looks: no sound is no error message.
+      // Standard error is often hidden: the screen shows it too.
       janela_.MostrarAviso(aviso);
       falhou_ = true;
       return false;
