@@ -2,7 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "apoio.h"
 #include "plataforma/wav.h"
@@ -61,7 +63,22 @@ TEST(FalaTest, WritesWhatWouldBeHeard) {
   EXPECT_GT(lido.bytes, 11025u / 3);
 }
 
+// An output file that cannot be created stops either writer at once, with
+// the file's name and the reason.
+TEST(FalaTest, AnOutputFileThatCannotBeCreatedIsNamedWithTheReason) {
+  apoio::DiretorioTemporario dir;
+  const std::string arquivo = (dir / "nao-existe" / "fala.wav").string();
+  for (const char* modo : {"--wav", "--motor-wav"}) {
+    Saida s = Rodar(std::string(modo) + " '" + arquivo + "' 'bom dia'");
+    EXPECT_EQ(s.codigo, 1) << modo;
+    EXPECT_EQ(s.texto, "fala: nao consegui criar " + arquivo + ": " + std::strerror(ENOENT) + "\n") << modo;
+  }
+}
+
 TEST(FalaTest, BadUseIsExplained) {
+  const Saida ajuda = Rodar("--help");
+  EXPECT_EQ(ajuda.codigo, 0);
+  EXPECT_EQ(ajuda.texto.rfind("uso: fala --fonetica TEXTO", 0), 0u) << ajuda.texto;
   EXPECT_EQ(Rodar("").codigo, 2);
   EXPECT_THAT(Rodar("--numero -1").texto, testing::HasSubstr("0 a 4294967295"));
   EXPECT_EQ(Rodar("--numero 99999999999").codigo, 2);

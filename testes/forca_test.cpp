@@ -126,4 +126,16 @@ TEST_F(ForcaTest, ChooseWordNeverRepeatsWithinTheFlags) {
   EXPECT_LT(i, 5);
 }
 
+// Blank lines of the list are entries too, but never a round's word: not
+// while free words remain, nor when the flags start over.
+TEST_F(ForcaTest, ChooseWordSkipsEmptyEntries) {
+  Iniciar();
+  jogo->WordList = {"", "A", "", "B", ""};
+  jogo->WordCount = 5;
+  std::multiset<int> escolhidas;
+  for (int i = 0; i < 40; ++i) escolhidas.insert(jogo->ChooseWord());
+  EXPECT_EQ(escolhidas.count(1), 20u);
+  EXPECT_EQ(escolhidas.count(3), 20u);
+}
+
 }  // namespace

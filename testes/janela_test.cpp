@@ -258,11 +258,12 @@ class JanelaTest : public ComTelaX {
     ComTelaX::TearDown();
   }
 
-  void IniciarJogo() {
+  // `som` is SDL's audio driver.
+  void IniciarJogo(const std::string& som = "dummy") {
     jogo_ = Iniciar({MIRTALAN_BINARIO},
                     {"DISPLAY=" + tela_, "TALVEN_DIR=" + dir.caminho().string(),
                      "TALVEN_DIARIO=" + (dir / "diario").string(), "TALVEN_TELA=janela",
-                     "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"},
+                     "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=" + som},
                     (dir / "saida").string());
     ASSERT_GT(jogo_, 0);
   }
@@ -304,6 +305,22 @@ class JanelaTest : public ComTelaX {
       std::this_thread::sleep_for(20ms);
     }
     return 0;
+  }
+
+  // The window's caption as the window manager reads it (UTF-8).
+  std::string Legenda(Window janela) {
+    const Atom nome = XInternAtom(x_, "_NET_WM_NAME", False), utf8 = XInternAtom(x_, "UTF8_STRING", False);
+    Atom tipo;
+    int formato;
+    unsigned long itens, resto;
+    unsigned char* valor = nullptr;
+    std::string legenda;
+    if (XGetWindowProperty(x_, janela, nome, 0, 1024, False, utf8, &tipo, &formato, &itens, &resto, &valor) ==
+            Success &&
+        valor)
+      legenda.assign(reinterpret_cast<char*>(valor), itens);
+    if (valor) XFree(valor);
+    return legenda;
   }
 
   // Real key and pointer events through the X server (XTEST).
@@ -515,6 +532,19 @@ TEST_F(JanelaTest, ClosingTheWindowWhileTheGameSpeaksEndsItAtOnce) {
   EXPECT_EQ(Diario().back(), "saida 0");
   // It ended during the greeting, before the first word was chosen.
   EXPECT_EQ(Ocorrencias("palavra"), 0) << Relatorio();
+}
+
+// With no sound device the game plays on in silence, and a sighted helper
+// reads why in the caption, after the console's own title.
+TEST_F(JanelaTest, WithoutASoundDeviceTheCaptionSaysSo) {
+  IniciarJogo("semdispositivo");
+  ASSERT_TRUE(EsperarNoDiario("PlayNamedSound JGQUELET", 1, 30s)) << Relatorio();
+  const Window janela = JanelaDoJogo(10s);
+  ASSERT_NE(janela, 0u) << Relatorio();
+  EXPECT_EQ(Legenda(janela).rfind("Mirtalan - sem saída de som (", 0), 0u) << Legenda(janela);
+  PedirFechamento(janela);
+  ASSERT_TRUE(EsperarFim(jogo_, 5s).has_value()) << Relatorio();
+  EXPECT_NE(apoio::LerArquivo(dir / "saida").find("mirtalan: sem saída de som ("), std::string::npos) << Relatorio();
 }
 
 // The block voice of the SDL audio out, on SDL's "disk" driver: what the

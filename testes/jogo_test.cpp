@@ -229,6 +229,33 @@ TEST_F(JogoTest, CloseButtonEndsTheProgramWithCodeZero) {
   EXPECT_EQ(cedo.Eventos("titulo").back(), "titulo Mirtalan");
 }
 
+// The game takes no arguments, but --help and --version are answered
+// without playing; any other argument is ignored.
+TEST_F(JogoTest, HelpAndVersionAreAnsweredWithoutPlaying) {
+  Palavras("SOL\nSOL\n");
+  auto rodar = [&](const std::string& argumento, std::string& saida) {
+    std::filesystem::remove(dir / "diario");
+    const std::string comando = "cd '" + dir.caminho().string() + "' && TALVEN_DIR=. TALVEN_TELA=nenhuma "
+                                "TALVEN_DIARIO=diario " MIRTALAN_BINARIO " " + argumento + " >saida 2>&1";
+    const int estado = std::system(comando.c_str());
+    saida = apoio::LerArquivo(dir / "saida");
+    return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+  };
+  std::string ajuda, versao, outro;
+  EXPECT_EQ(rodar("--help", ajuda), 0);
+  EXPECT_EQ(ajuda.rfind("uso: mirtalan\n", 0), 0u) << ajuda;
+  for (const char* parte : {"$TALVEN_DIR, senão de ~/.config/talven", "TALVEN_TELA ", "TALVEN_TECLAS ",
+                            "TALVEN_DIARIO ", "TALVEN_TELA_FINAL ", "TALVEN_SOM ", "Os dados do jogo"})
+    EXPECT_THAT(ajuda, testing::HasSubstr(parte));
+  EXPECT_FALSE(std::filesystem::exists(dir / "diario")) << "o jogo começou";
+  EXPECT_EQ(rodar("--version", versao), 0);
+  EXPECT_THAT(versao, testing::MatchesRegex("mirtalan [0-9]+\\.[0-9]+\\.[0-9]+\n"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "diario")) << "o jogo começou";
+  EXPECT_EQ(rodar("--outra", outro), 0);
+  EXPECT_EQ(outro, "");
+  EXPECT_EQ(apoio::Ocorrencias(dir / "diario", "palavras"), 1);
+}
+
 // Word-list files and what the game does with them.
 struct CasoLista {
   const char* nome;
@@ -278,6 +305,12 @@ INSTANTIATE_TEST_SUITE_P(
         CasoLista{"500semFim", Repetir("SOL\n", 499) + "SOL", {"JGPLIM"}, {}},
         CasoLista{"ctrlZ", "SOL\nSOL\n\x1a" "ação\n", {"JGPLIM"}, {}},
         CasoLista{"vazia", "", {"JGSEMPAL", "JGPRGCAN"}, {"Nao ha palavras em MIRTALAN.PAL", "O programa foi cancelado."}},
+        // Blank lines are no words, but they are lines.
+        CasoLista{"soLinhasEmBranco", "\n\r\n\n", {"JGSEMPAL", "JGPRGCAN"},
+                  {"Nao ha palavras em MIRTALAN.PAL", "O programa foi cancelado."}},
+        CasoLista{"umaPalavraEntreBrancas", "\nLUA\n\n", {"JGUMAPAL", "JGPLIM", "JGPLIM", "JGPLIM"},
+                  {"...  -> Que letra ?"}},
+        CasoLista{"erroDepoisDeBrancas", "SOL\n\n\nS L\n", {"JGERRPAL"}, {"Em MIRTALAN.PAL, um erro na linha 4"}},
         // With accents on, only the accented letters of Portuguese join A to Z.
         CasoLista{"enhe", "MA\xC7\xC3\nLUA\nNI\xD1O\n", {"JGERRPAL"}, {"Em MIRTALAN.PAL, um erro na linha 3"}, kAcentos},
         CasoLista{"esseTe", "LUA\nSTRA\xDF" "E\n", {"JGERRPAL"}, {"Em MIRTALAN.PAL, um erro na linha 2"}, kAcentos},
@@ -484,6 +517,18 @@ TEST_F(JogoTest, LineErrorSpeaksTheLineNumberDigitByDigit) {
   EXPECT_EQ(p.Eventos("palavras").size(), 0u);
 }
 
+// What the screen shows when the program ends on an error is left to it,
+// from the text window only; an end the player asks for leaves nothing.
+TEST_F(JogoTest, AWordListErrorLeavesTheTextWindowsLastLines) {
+  Palavras(kLinhaErrada12);
+  EXPECT_THAT(Jogar("").Eventos("texto-final"),
+              ElementsAre("texto-final JOGO DA MIRTALAN", "texto-final",
+                          "texto-final Em MIRTALAN.PAL, um erro na linha 12", "texto-final O programa foi cancelado."));
+  Palavras("SOL\nSOL\n");
+  EXPECT_THAT(Jogar("a<Ctrl+Break>").Eventos("texto-final"), testing::IsEmpty());
+  EXPECT_THAT(Jogar("a<Esc>n").Eventos("texto-final"), testing::IsEmpty());
+}
+
 TEST_F(JogoTest, MissingWordListStopsTheProgram) {
   Configurar("", "/nao/existe.pal");
   Partida p = Jogar("");
@@ -508,12 +553,17 @@ TEST_F(JogoTest, ListOfOneWordPlaysItEveryRound) {
   EXPECT_THAT(p.Eventos("PlayNamedSound"), Contains("PlayNamedSound JGUMAPAL"));
 }
 
-TEST_F(JogoTest, EmptyWordIsWonAtOnce) {
-  Palavras("\n\n");
-  Partida p = Jogar("");
-  EXPECT_EQ(p.Texto(3), "");
-  EXPECT_EQ(p.Texto(4), "Parabens !  Era essa palavra mesmo.");
-  EXPECT_EQ(p.Texto(5), "A palavra era:");
+// A blank line, at the end of the list or between words, is never played.
+TEST_F(JogoTest, BlankLinesAreNeverARoundsWord) {
+  Palavras("SOL\n\nLUA\n\n");
+  std::string teclas;
+  for (int i = 0; i < 9; ++i) teclas += "<Esc>s";
+  Partida p = Jogar(teclas + "<Esc>n");
+  EXPECT_EQ(p.codigo, 0);
+  std::vector<std::string> escolhas = p.Eventos("palavra");
+  ASSERT_EQ(escolhas.size(), 10u);
+  for (const std::string& e : escolhas) EXPECT_THAT(e, testing::AnyOf("palavra 0 SOL", "palavra 2 LUA"));
+  EXPECT_THAT(p.Eventos("PlayNamedSound"), Not(Contains("PlayNamedSound JGPARABE")));
 }
 
 TEST_F(JogoTest, RoundsChooseEachWordOncePerCycle) {

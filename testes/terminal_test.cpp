@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -74,13 +75,14 @@ class TerminalTest : public testing::Test {
 
   // The game in a pane of the given size. The pane's shell notes the
   // terminal's modes before and after, and the game's exit code, then stays.
-  // `tela` chooses the screen, as arguments of env(1).
-  void Iniciar(int colunas, int linhas, const std::string& tela = "TALVEN_TELA=terminal") {
+  // `tela` chooses the screen, as arguments of env(1); `som` is SDL's audio driver.
+  void Iniciar(int colunas, int linhas, const std::string& tela = "TALVEN_TELA=terminal",
+               const std::string& som = "dummy") {
     const std::string d = dir.caminho().string();
     apoio::EscreverArquivo(dir / "jogar.sh",
                            "cd '" + d + "'\nstty -a >antes\necho ANTES DO JOGO\n"
                            "env " + tela + " TALVEN_DIR='" + d + "' TALVEN_DIARIO=diario "
-                           "SDL_AUDIODRIVER=dummy LC_ALL=C.UTF-8 " MIRTALAN_BINARIO " 2>erros\n"
+                           "SDL_AUDIODRIVER=" + som + " LC_ALL=C.UTF-8 " MIRTALAN_BINARIO " 2>erros\n"
                            "echo $? >codigo.tmp && mv codigo.tmp codigo\nstty -a >depois\n"
                            "echo DEPOIS DO JOGO\nexec sleep 600\n");
     Tmux("-f '" + (dir / "tmux.conf").string() + "' new-session -d -x " + std::to_string(colunas) + " -y " +
@@ -164,6 +166,15 @@ class TerminalTest : public testing::Test {
     if (!redimensionado) {
       EXPECT_EQ(tela[0], "ANTES DO JOGO") << "a tela do shell não voltou";
     }
+  }
+
+  // The rows the game left in the terminal, between the shell's two lines.
+  std::vector<std::string> DeixadoNoTerminal() {
+    std::vector<std::string> tela = Tela(), deixado;
+    auto antes = std::find(tela.begin(), tela.end(), "ANTES DO JOGO");
+    auto depois = std::find(tela.begin(), tela.end(), "DEPOIS DO JOGO");
+    if (antes < depois) deixado.assign(antes + 1, depois);
+    return deixado;
   }
 
   std::string Relatorio() const {
@@ -377,6 +388,38 @@ TEST_F(TerminalTest, MessageBoxWaitsForEnterInTheTerminal) {
   Teclar("C-c");
   ASSERT_TRUE(EsperarCodigo(10s)) << Relatorio();
   ConferirRestauro();
+}
+
+// A word-list error ends the game with its message on the screen; the
+// message stays in the terminal after it is restored, to be read there.
+TEST_F(TerminalTest, AWordListErrorStaysInTheTerminalAfterTheGame) {
+  apoio::EscreverArquivo(dir / "mirtalan.pal", "SOL\nS L\n");
+  EscreverIni();
+  Iniciar(80, 25);
+  std::optional<int> codigo = EsperarCodigo(40s);
+  ASSERT_TRUE(codigo) << Relatorio();
+  EXPECT_EQ(*codigo, 0);
+  ConferirRestauro();
+  const std::vector<std::string> esperado = {"JOGO DA MIRTALAN", "", "Em MIRTALAN.PAL, um erro na linha 2",
+                                             "O programa foi cancelado."};
+  EXPECT_EQ(DeixadoNoTerminal(), esperado) << Relatorio();
+}
+
+// No sound device: the game plays on in silence and the notice is written
+// to the terminal after the game, also when standard error goes elsewhere.
+// Ctrl+C is no error, so nothing of the game's text is left.
+TEST_F(TerminalTest, WithoutASoundDeviceTheTerminalSaysSoAfterTheGame) {
+  EscreverIni();
+  Iniciar(80, 25, "TALVEN_TELA=terminal", "semdispositivo");
+  ASSERT_TRUE(Pergunta(1)) << Relatorio();
+  Teclar("C-c");
+  std::optional<int> codigo = EsperarCodigo(10s);
+  ASSERT_TRUE(codigo) << Relatorio();
+  EXPECT_EQ(*codigo, 255);
+  ConferirRestauro();
+  const std::vector<std::string> deixado = DeixadoNoTerminal();
+  ASSERT_EQ(deixado.size(), 1u) << Relatorio();
+  EXPECT_EQ(deixado[0].rfind("mirtalan: sem saída de som (", 0), 0u) << deixado[0];
 }
 
 // With no graphical display, a game started in a terminal plays there;

@@ -1,8 +1,10 @@
 // fala: the speech pipeline from the command line, for people who write
 // rules and for checking what the game would say. It reads TALVEN.INI like
 // the game and runs on the headless platform, so nothing is played.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -34,7 +36,16 @@ constexpr const char* kUso =
     "       fala --pho TEXTO            as linhas que o sintetizador recebe\n"
     "       fala --motor-wav SAIDA.wav TEXTO  a fala do motor fonetico, num arquivo\n"
     "       fala --motor-sons TEXTO     os trechos que o motor entrega ao tocador\n"
-    "       fala --vozes            as vozes do sistema de cada TIPOSAPI, pelo numero de VOZ\n";
+    "       fala --vozes            as vozes do sistema de cada TIPOSAPI, pelo numero de VOZ\n"
+    "       fala --help             este texto\n";
+
+// An output file that did not open is said at once, with its name and the
+// reason, before any work is done; a file that did is closed for its writer.
+bool Criado(const std::string& arquivo, std::FILE* f) {
+  if (f) return std::fclose(f) == 0;
+  std::cerr << "fala: nao consegui criar " << arquivo << ": " << std::strerror(errno) << "\n";
+  return false;
+}
 
 std::string ParaTerminal(std::string_view s) { return plataforma::Texto1252ParaUtf8(s); }
 
@@ -209,6 +220,10 @@ int MotorFalando(const std::string& arquivo, const std::string& texto) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   std::string modo = args.size() > 1 ? args[1] : "";
+  if (modo == "--help" || modo == "-h") {
+    std::cout << kUso;
+    return 0;
+  }
   if (modo == "--vozes" && args.size() == 2) return Vozes();
   size_t minimo = modo == "--wav" || modo == "--motor-wav" ? 4 : 3;
   const bool motor = modo.starts_with("--motor-") || modo == "--pho";
@@ -231,9 +246,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (modo == "--fonetica") return Fonetica(Juntar(args, 2));
+  if (modo == "--wav" && !Criado(args[2], std::fopen(args[2].c_str(), "wb"))) return 1;
   if (motor) {
     try {
-      if (modo == "--motor-wav") return MotorFalando(args[2], Juntar(args, 3));
+      if (modo == "--motor-wav") {
+        // Opened the way the engine opens it.
+        if (!Criado(args[2], plataforma::AbrirArquivo(args[2], "wb"))) return 1;
+        return MotorFalando(args[2], Juntar(args, 3));
+      }
       if (modo == "--motor-sons") {
         setenv("TALVEN_TELA", "nenhuma", 1);
         unsetenv("TALVEN_TECLAS");

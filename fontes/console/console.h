@@ -63,7 +63,9 @@ class Console {
   using Manipulador = std::function<void(uintptr_t, uintptr_t)>;
 
   explicit Console(plataforma::Plataforma& plataforma);
-  // Shut-down step: caption "Programa terminado", Ctrl+Break handling off.
+  // Shut-down step: caption "Programa terminado", Ctrl+Break handling off,
+  // and, when the program ends on an error, the text window's last lines
+  // left to the screen.
   ~Console();
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
@@ -146,6 +148,7 @@ class Console {
   void Rolar();
   void OnCreate();
   void OnDestroy();
+  std::vector<std::string> UltimasLinhas() const;
   plataforma::Cor CorLogica(int c) const;
   size_t Indice(int coluna, int linha) const { return size_t(linha) * kColunas + coluna; }
 
@@ -186,6 +189,8 @@ class Console {
   plataforma::Metricas metricas_;
   std::string tituloBuffer_;
   bool criada_ = false, focada_ = false;
+  // The end was asked for (Ctrl+Break, a quit message), not caused by an error.
+  bool fimPedido_ = false;
   // Cells changed on the cursor row since they were last drawn.
   int alteradaDe_ = kColunas, alteradaAte_ = -1, linhaAlterada_ = -1;
 

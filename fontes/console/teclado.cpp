@@ -319,6 +319,7 @@ void Console::OnKillFocus() {
 
 void Console::EncerrarPorBreak() {
   EsconderCaret();
+  fimPedido_ = true;
   plataforma::EncerrarPrograma(255);
 }
 

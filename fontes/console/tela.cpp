@@ -76,7 +76,23 @@ Console::~Console() {
   if (criada_) {
     janela_.DefinirTitulo("Programa terminado");
     breakHandling_ = false;
+    if (!fimPedido_) janela_.DeixarTexto(UltimasLinhas());
   }
+}
+
+// The text window's rows down to the cursor, without trailing blanks and
+// without the blank rows at either end.
+std::vector<std::string> Console::UltimasLinhas() const {
+  std::vector<std::string> linhas;
+  const int ultima = std::min(janelaTexto_.top + cursorLinha_, janelaTexto_.bottom);
+  for (int l = janelaTexto_.top; l <= ultima; ++l) {
+    std::string linha(caracteres_.begin() + long(Indice(janelaTexto_.left, l)),
+                      caracteres_.begin() + long(Indice(janelaTexto_.right, l)) + 1);
+    linha.erase(linha.find_last_not_of(' ') + 1);
+    if (!linha.empty() || !linhas.empty()) linhas.push_back(std::move(linha));
+  }
+  while (!linhas.empty() && linhas.back().empty()) linhas.pop_back();
+  return linhas;
 }
 
 Cor Console::CorLogica(int c) const { return CorDaPaleta(colourMap_[c & 15]); }
@@ -311,6 +327,7 @@ void Console::Bombear() {
   while (janela_.BuscarMensagem(m)) {
     if (m.codigo == plataforma::WM_QUIT) {
       EsconderCaret();
+      fimPedido_ = true;
       plataforma::EncerrarPrograma(255);
     }
     WindowProc(m);

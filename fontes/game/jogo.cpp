@@ -71,15 +71,17 @@ void Jogo::GameMain() {
 
 int Jogo::RandomIndex(int n) { return int(gerador_() & 1023) % n; }
 
+// An empty entry (a blank line of the list) is never a round's word: a
+// round with it would be won before the first question.
 int Jogo::ChooseWord() {
   // A list of one word has every word flagged from its second round on:
   // start the cycle again instead of searching for ever.
   bool algumLivre = false;
-  for (int i = 0; i < WordCount; ++i) algumLivre |= !UsedFlags[i];
+  for (int i = 0; i < WordCount; ++i) algumLivre |= !UsedFlags[i] && !WordList[i].empty();
   if (!algumLivre) UsedFlags.fill(false);
   int i;
   do i = RandomIndex(WordCount);
-  while (UsedFlags[i]);
+  while (UsedFlags[i] || WordList[i].empty());
   UsedFlags[i] = true;
   plataforma::diario::Registrar("palavra", std::to_string(i) + " " + WordList[i]);
   return i;

@@ -1,6 +1,7 @@
 // The word list: read once at start-up and validated strictly, so a player
 // never meets a malformed word. With accents on, a line may also hold the
 // accented letters of Portuguese, and the file may be UTF-8.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -124,12 +125,14 @@ void Jogo::LoadWordList() {
   }
   plataforma::diario::Registrar("palavras", std::to_string(WordCount));
   // Too few words to play with: a clear message in place of a game that
-  // cannot choose, or that repeats its only word.
-  if (WordCount == 0) {
+  // cannot choose, or that repeats its only word. Blank lines are no words.
+  const auto palavras =
+      std::count_if(WordList.begin(), WordList.end(), [](const std::string& p) { return !p.empty(); });
+  if (palavras == 0) {
     SayMessage("JGSEMPAL");
     CancelarPrograma("JGPRGCAN");
   }
-  if (WordCount == 1) SayMessage("JGUMAPAL");
+  if (palavras == 1) SayMessage("JGUMAPAL");
 }
 
 // A character of a line as stored, upper-cased; 0 when it is no letter of

@@ -125,6 +125,15 @@ class Janela {
   // False where key releases never arrive (a terminal): Braille chords,
   // completed on release, cannot be typed there.
   virtual bool AvisaTeclaSolta() const { return true; }
+  // A notice (UTF-8) for a sighted helper, such as a sound device that did
+  // not open: a window keeps it in its caption, a terminal writes it out
+  // after the game.
+  virtual void MostrarAviso(std::string_view /*aviso*/) {}
+  // The last lines of the text window (Windows-1252) when the program ends
+  // on an error with the screen still up: a terminal leaves them behind once
+  // it is restored, so the error can still be read; a window goes away
+  // with them.
+  virtual void DeixarTexto(const std::vector<std::string>& /*linhas*/) {}
 
   // A run of cells in one colour pair, at pixel (x, y); one call per run.
   virtual void DesenharTexto(int x, int y, const uint8_t* bytes, int n, Cor frente, Cor fundo) = 0;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "plataforma/janela/sdl.h"
@@ -217,8 +218,10 @@ class SaidaAudioSdl final : public SaidaAudio {
       dispositivo_ = SDL_OpenAudioDevice(nullptr, 0, &pedido, nullptr, 0);
     }
     if (dispositivo_ == 0) {
-      std::fprintf(stderr, "mirtalan: sem saída de som (%s); o programa continua em silêncio\n",
-                   SDL_GetError());
+      const std::string aviso = std::string("sem saída de som (") + SDL_GetError() + ")";
+      std::fprintf(stderr, "mirtalan: %s; o programa continua em silêncio\n", aviso.c_str());
+      // Standard error is often hidden: the screen shows it too.
+      janela_.MostrarAviso(aviso);
       falhou_ = true;
       return false;
     }

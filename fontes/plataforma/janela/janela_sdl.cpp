@@ -150,7 +150,14 @@ class JanelaSdl final : public Janela {
   bool Criada() const override { return janela_ != nullptr; }
 
   void DefinirTitulo(std::string_view titulo) override {
-    if (janela_) SDL_SetWindowTitle(janela_, ParaUtf8(titulo).c_str());
+    titulo_ = titulo;
+    if (janela_) SDL_SetWindowTitle(janela_, Legenda().c_str());
+  }
+
+  // Kept after whatever title the console sets, for as long as the window lives.
+  void MostrarAviso(std::string_view aviso) override {
+    aviso_ = aviso;
+    if (janela_) SDL_SetWindowTitle(janela_, Legenda().c_str());
   }
 
   bool Ativa() const override { return janela_ && ativa_; }
@@ -243,6 +250,8 @@ class JanelaSdl final : public Janela {
     SDL_RenderFillRect(pintor_, &r);
   }
 
+  // The caption: the console's title, then the notice if there is one.
+  std::string Legenda() const { return ParaUtf8(titulo_) + (aviso_.empty() ? "" : " - " + aviso_); }
   bool AbrirPintor(int largura, int altura);
   void Compor(const SDL_Rect& area);
   void Apresentar();
@@ -259,6 +268,8 @@ class JanelaSdl final : public Janela {
   }
 
   SDL_Window* janela_ = nullptr;  // null until the console creates it
+  std::string titulo_;            // Windows-1252
+  std::string aviso_;             // UTF-8
   SDL_Renderer* pintor_ = nullptr;
   SDL_Texture* tela_ = nullptr;      // everything drawn, kept between presents
   SDL_Texture* rascunho_ = nullptr;  // scrolling copies through it: a texture cannot be its own source
@@ -287,8 +298,8 @@ Metricas JanelaSdl::Criar(const PedidoJanela& pedido) {
   // Placed at the corner and sized to the text, rather than an OS maximize
   // that would stretch the window past the text.
   const int posicao = pedido.maximizada ? 0 : int(SDL_WINDOWPOS_UNDEFINED);
-  janela_ = SDL_CreateWindow(ParaUtf8(pedido.titulo).c_str(), posicao, posicao, largura, altura,
-                             SDL_WINDOW_RESIZABLE);
+  titulo_ = pedido.titulo;
+  janela_ = SDL_CreateWindow(Legenda().c_str(), posicao, posicao, largura, altura, SDL_WINDOW_RESIZABLE);
   if (!janela_ || !AbrirPintor(largura, altura)) {
     std::fprintf(stderr, "mirtalan: não foi possível criar a janela: %s\n", SDL_GetError());
     Destruir();

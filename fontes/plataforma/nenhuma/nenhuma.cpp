@@ -421,6 +421,10 @@ class JanelaNenhuma : public Janela {
   void Destruir() override { criada_ = false; }
   bool Criada() const override { return criada_; }
   void DefinirTitulo(std::string_view titulo) override { diario::Registrar("titulo", titulo); }
+  void MostrarAviso(std::string_view aviso) override { diario::Registrar("aviso", aviso); }
+  void DeixarTexto(const std::vector<std::string>& linhas) override {
+    for (const std::string& linha : linhas) diario::Registrar("texto-final", linha);
+  }
   bool Ativa() const override { return criada_; }
   bool LongeDoRodape(int) const override { return true; }
 

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -59,6 +60,8 @@ struct Restauro {
   size_t tamanhoSequencia = 0;
   int stderrOriginal = -1;          // standard error, kept while it goes to `erros`
   int erros = -1;                   // what was written to standard error meanwhile
+  char textoFinal[8192] = {};       // left in the terminal once it is restored (UTF-8)
+  size_t tamanhoTextoFinal = 0;
   struct sigaction anteriores[NSIG] = {};
 };
 Restauro restauro;
@@ -86,13 +89,36 @@ void DevolverErros() {
   restauro.erros = -1;
 }
 
-// The terminal as it was before the screen mode, from anywhere.
+// Keeps text to be written once the terminal is restored; what does not fit is cut.
+void Deixar(std::string_view utf8) {
+  const size_t n = std::min(utf8.size(), sizeof restauro.textoFinal - restauro.tamanhoTextoFinal);
+  std::memcpy(restauro.textoFinal + restauro.tamanhoTextoFinal, utf8.data(), n);
+  restauro.tamanhoTextoFinal += n;
+}
+
+void EscreverTextoFinal() {
+  (void)!write(STDOUT_FILENO, restauro.textoFinal, restauro.tamanhoTextoFinal);
+  restauro.tamanhoTextoFinal = 0;
+}
+
+// The terminal as it was before the screen mode, from anywhere; then what
+// was left to be read on it.
 void RestaurarTerminal() {
   if (!restauro.ativo) return;
   restauro.ativo = 0;
   (void)!write(STDOUT_FILENO, restauro.sequencia, restauro.tamanhoSequencia);
   tcsetattr(STDIN_FILENO, TCSANOW, &restauro.modos);
+  EscreverTextoFinal();
   DevolverErros();
+}
+
+// Standard error goes to this same terminal, where whatever the program
+// wrote there shows after the game.
+bool ErrosNoTerminal() {
+  struct stat saida {}, erros {};
+  const int fd = restauro.stderrOriginal >= 0 ? restauro.stderrOriginal : STDERR_FILENO;
+  return fstat(STDOUT_FILENO, &saida) == 0 && fstat(fd, &erros) == 0 && S_ISCHR(erros.st_mode) &&
+         erros.st_rdev == saida.st_rdev;
 }
 
 // A crash: the terminal is restored, then the signal does what it did before.
@@ -298,6 +324,8 @@ class JanelaTerminal final : public Janela {
 
   ~JanelaTerminal() override {
     Destruir();
+    // Left before the screen ever came up.
+    EscreverTextoFinal();
     restauro.tubo = -1;
     for (int fd : tubo_)
       if (fd >= 0) close(fd);
@@ -320,6 +348,20 @@ class JanelaTerminal final : public Janela {
   // Scrolling moves cells, which are all there whatever the terminal's place.
   bool LongeDoRodape(int) const override { return true; }
   bool AvisaTeclaSolta() const override { return false; }
+
+  // Written out after the game, unless standard error, which has it
+  // already, shows there too.
+  void MostrarAviso(std::string_view aviso) override {
+    if (!ErrosNoTerminal()) Deixar("mirtalan: " + std::string(aviso) + "\n");
+  }
+
+  void DeixarTexto(const std::vector<std::string>& linhas) override {
+    for (const std::string& linha : linhas) {
+      std::string utf8;
+      for (char c : linha) utf8 += glifos_[uint8_t(c)];
+      Deixar(utf8 + "\n");
+    }
+  }
 
   void DesenharTexto(int x, int y, const uint8_t* bytes, int n, Cor frente, Cor fundo) override;
   void RolarParaCima(int x, int y, int largura, int altura, int dy, Cor fundo) override;
