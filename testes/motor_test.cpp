@@ -500,6 +500,21 @@ TEST_F(ProsodiaTest, DurationsAndPitchTargets) {
   EXPECT_THAT(p.BuildPhonemeLines({";494|a", ">a", ""}, 0.5, 1.5), ElementsAre(";a", "a 58 80 270", ""));
 }
 
+TEST_F(ProsodiaTest, PitchTargetsStayWithinTheSynthesizersRange) {
+  // Levels 4 and 9 are 120 and 180 Hz; the synthesizer takes 40 to 1000 Hz.
+  const struct {
+    double fatorTom;
+    const char *primeiro, *tonico, *ultimo;
+  } casos[] = {{10.0, "1000", "1000", "1000"}, {5.0, "600", "900", "600"}, {0.3, "40", "54", "40"},
+               {0.0, "40", "40", "40"},        {-2.0, "40", "40", "40"}};
+  for (const auto& c : casos) {
+    EXPECT_THAT(p.BuildPhonemeLines({";494|ab", "a", ">a", "a", ""}, 1.0, c.fatorTom),
+                ElementsAre(";ab", std::string("a 80 50 ") + c.primeiro, std::string("a 116 80 ") + c.tonico,
+                            std::string("a 116 50 ") + c.ultimo, ""))
+        << c.fatorTom;
+  }
+}
+
 TEST_F(ProsodiaTest, LongWordsHurryBeforeTheStress) {
   const auto linhas = [&](const std::string& palavra) {
     return p.BuildPhonemeLines({";000|" + palavra, "a", ">a", "a", ""}, 1.0, 1.0);

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "tradutor/engine/arquivo.h"
+#include "tradutor/engine/mbrola.h"
 
 namespace engine {
 namespace {
@@ -316,7 +317,10 @@ std::string UttsProsodia::PitchTarget(int& estado, bool fimDaPalavra, const std:
   if (c < '0' || c > '9') return {};  // selects no level
   const int nivel = tabHertz_[static_cast<size_t>(c - '0')];
   if (nivel == 0) return {};
-  const auto hz = static_cast<int64_t>(std::trunc(nivel * fatorTom * hertz_)) / 100;
+  // Any pitch factor still gives a target the synthesizer takes, so a word
+  // is never lost to a melody out of its range.
+  const double alvo = std::trunc(nivel * fatorTom * hertz_) / 100;
+  const int hz = static_cast<int>(std::fmin(std::fmax(alvo, kMinHertzMbrola), kMaxHertzMbrola));
   return std::to_string(posicao) + " " + std::to_string(hz);
 }
 
