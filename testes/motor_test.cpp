@@ -441,7 +441,6 @@ TEST_F(ProsodiaTest, EveryProblemOfTheFileIsShown) {
       {"[DURA\xC7\xC3O]\n e = 8x \na=80\n" + chaves + pros, true, {pre + "fonema errado:  e = 8x "}},
       {dur + "[CHAVES]\n sem igual\n" + pros, false, {pre + "chave errada:  sem igual"}},
       {dur + chaves + "[PROS\xD3" "DIA]\nxx|yy\n", false, {pre + "chave errada: xx|yy"}},
-      {dur + chaves + "[PROS\xD3" "DIA]\n||=55\n", false, {pre + "chave errada: ||=55"}},
       {dur + chaves + "[PROS\xD3" "DIA]\nHERTZ=150\nHERTZ=alto\nTABHERTZ=1,2\n||=555\n", true,
        {pre + "chave errada: HERTZ=alto", pre + "chave errada: TABHERTZ=1,2"}},
   };
@@ -486,6 +485,27 @@ TEST_F(ProsodiaTest, PatternsFromTheNeighboursClasses) {
   // the full stop follows a word of class XX too.
   EXPECT_THAT(p.AssignPatterns(fichas, true), ElementsAre("494|", "494|casa", "473|azul", "373|.", "494|"));
   EXPECT_THAT(p.AssignPatterns(fichas, false), ElementsAre("555|", "555|casa", "555|azul", "555|.", "555|"));
+}
+
+TEST_F(ProsodiaTest, PatternsOfAnyLengthAreTakenByTheirThreePositions) {
+  // Only a rule without "=" is refused; a short pattern's missing digits
+  // select no level, a long one is cut.
+  ASSERT_TRUE(Carregar("[DURA\xC7\xC3O]\na=80\n[CHAVES]\n[PROS\xD3" "DIA]\nHERTZ=100\n"
+                       "TABHERTZ=10,20,30,40,50,60,70,80,90,100\n|CC|=9\n|DD|=\n|EE|=?8765\n"));
+  EXPECT_TRUE(avisos.empty());
+  const Lista padroes = p.AssignPatterns({"[--]", "[CC]abab", "[DD]abab", "[CC]abab", "[EE]abab"}, true);
+  EXPECT_THAT(padroes, ElementsAre("555|", "9  |abab", "   |abab", "9  |abab", " 87|abab"));
+  engine::UttsInic regras;
+  engine::UttsExcessoes excecoes;
+  engine::UttsPortug portug{regras, excecoes};
+  ASSERT_TRUE(portug.LoadDictionaries(Escrever(dir, "r.nrl", "(A)=a\n(B)=a\n"), Escrever(dir, "r.exc", "")));
+  EXPECT_THAT(p.BuildPhonemeLines(portug.TranscribePhrase(padroes), 1.0, 1.0),
+              ElementsAre(";", "_ 100 50 60", "",                                  // 555
+                          ";abab", "a 80 50 100", "a 80", "a 116", "a 116", "",    // 9, blank, blank
+                          ";abab", "a 80", "a 80", "a 116", "a 116", "",           // no level at all
+                          ";abab", "a 80 50 100", "a 80", "a 116", "a 116", "",
+                          ";abab", "a 80", "a 80", "a 116 80 90", "a 116 50 80", "",  // "?" took the blank
+                          "_ 100 50 80"));
 }
 
 TEST_F(ProsodiaTest, DurationsAndPitchTargets) {

@@ -108,8 +108,9 @@ bool UttsProsodia::LerChave(std::string_view linha) {
 
 // HERTZ=, TABHERTZ= or a pattern rule PREVIOUS|CURRENT|NEXT=PATTERN. A bad
 // number is shown and the value already in force is kept; a rule without
-// "=" or whose pattern is not three characters fails the load, since every
-// later stage takes a pattern by its three positions.
+// "=" fails the load. Every later stage takes a pattern by its three
+// positions, so a longer one is cut to three and a shorter one filled with
+// blanks, which select no pitch level.
 bool UttsProsodia::LerProsodia(std::string_view linha) {
   const std::string u = Maiusculas(linha);
   const std::string_view v = u;
@@ -137,11 +138,12 @@ bool UttsProsodia::LerProsodia(std::string_view linha) {
   }
   const size_t igual = v.find('=');
   TProsodia r;
-  r.pattern = std::string(Aparar(v.substr(igual == std::string_view::npos ? 0 : igual + 1)));
-  if (igual == std::string_view::npos || r.pattern.size() != 3) {
+  if (igual == std::string_view::npos) {
     errada();
     return false;
   }
+  r.pattern = std::string(Aparar(v.substr(igual + 1)).substr(0, 3));
+  r.pattern.resize(3, ' ');
   if (regras_.size() >= kMaxRegras) return true;
   std::string_view classes = Aparar(v.substr(0, igual));
   std::array<Limitada<3>*, 3> campos = {&r.previous, &r.current, &r.next};
