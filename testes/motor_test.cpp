@@ -254,6 +254,9 @@ constexpr const char* kRegras =
     "(F)=f\n"
     "(G)=g\n"
     "(H)=\n"
+    "s(J)=j-min\n"
+    "(J)s=j-min\n"
+    "T(J)=j-t\n"
     "(J)=j\n"
     "(K)=k\n"
     "(L)=l\n"
@@ -314,6 +317,9 @@ TEST_F(TranscricaoTest, EveryContextSymbolTestsWhatItShould) {
       {"Q", "q-colch"},   {"QB", "q-colch"},   {"QH", "q"},   {"QA", "q"},  // [ : the end or a consonant but H
       {"XSA", "x-sa"},    {"XA", "x-sa"},      {"XBA", "x"},  // \ : passes over one S
       {"L]", "l-lit"},    {"LO", "l"},         // ] on the right is a letter
+      // A literal is compared with the word's letter upper-cased, as written:
+      // a lower-case one never matches.
+      {"SJ", "j"},        {"JS", "j"},         {"TJ", "j-t"}, {"tJ", "j-t"},
   };
   for (const auto& c : casos) EXPECT_THAT(Palavra(c.palavra), testing::Contains(c.leitura)) << c.palavra;
 }
