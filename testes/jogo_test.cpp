@@ -607,6 +607,9 @@ TEST_F(MotorFoneticoTest, TheWordIsSpokenByTheEngineAndHeardInTheTimeline) {
   const long t0 = Quando(p, "voz-texto"), t1 = Quando(p, "voz-fim");
   EXPECT_GT(t1, t0 + 200);
   EXPECT_GT(Ouvidas(t0, t1), 11025u / 20);
+  // Its end is logged once, and the keys that find it silent stop nothing.
+  EXPECT_EQ(std::count(e.begin(), e.end(), "voz-fim"), 1);
+  EXPECT_THAT(e, Not(Contains("voz-parada")));
 }
 
 TEST_F(MotorFoneticoTest, AKeyDuringTheWordSilencesItAndIsReadByTheGame) {
@@ -622,6 +625,10 @@ TEST_F(MotorFoneticoTest, AKeyDuringTheWordSilencesItAndIsReadByTheGame) {
   EXPECT_GT(Ouvidas(texto, texto + 100), 0u);
   const long parado = Quando(p, "som-parado");
   EXPECT_EQ(Ouvidas(parado + 1, parado + 2000), 0u);
+  // The cut word is logged as stopped, once, and not as ended.
+  EXPECT_EQ(std::count(e.begin(), e.end(), "voz-parada"), 1);
+  EXPECT_LT(Achar(e, "voz-parada"), Achar(e, "tecla 110"));
+  EXPECT_THAT(e, Not(Contains("voz-fim")));
 }
 
 TEST_F(MotorFoneticoTest, WithoutAUsableLibraryOrVoiceTheDiphoneVoiceSpeaks) {

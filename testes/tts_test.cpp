@@ -13,6 +13,7 @@
 #include "plataforma/nenhuma/roteiro.h"
 #include "tradutor/engine/tts.h"
 #include "tradutor/voices/cola_motor.h"
+#include "tradutor/voices/despachante.h"
 #include "tradutor/wave/wave.h"
 
 namespace {
@@ -280,6 +281,37 @@ TEST_F(TtsTest, GlueStartsSpeaksAndStopsTheEngineAsABackEnd) {
   // A failed start still sets the factors.
   motor->mbrola().nome = (dir / "nenhuma.so").string();
   EXPECT_FALSE(cola.EngineBackendInit(0, -3, 0, ""));
+}
+
+TEST_F(TtsTest, DispatcherLogsEachEndOfTheEnginesSpeechOnceAndInUtf8) {
+  Duracao(1000);
+  voices::ColaMotor cola({"voz", "", arquivos}, *console, *motor);
+  voices::Despachante despachante(*console, *wave, {}, &cola);
+  ASSERT_TRUE(despachante.BackendInit(0, 0, 0, 3, ""));
+  despachante.BackendStop();  // nothing speaks: nothing was stopped
+  despachante.BackendSpeak("a");
+  while (despachante.BackendBusy(0)) console->PauseMs(50);
+  despachante.BackendStop();
+  // A key while a word is spoken: the engine's busy test stops it.
+  despachante.BackendSpeak("a b");
+  std::vector<plataforma::ItemRoteiro> tecla;
+  std::string erro;
+  ASSERT_TRUE(plataforma::LerRoteiro("x", tecla, erro)) << erro;
+  for (const auto& m : tecla[0].mensagens) plataforma->janela().PostarMensagem(m);
+  EXPECT_FALSE(despachante.BackendBusy(0));
+  despachante.BackendStop();
+  despachante.BackendFinish();
+  // The engine's reasons are Windows-1252 text; the log is UTF-8.
+  engine::ArquivosDoMotor semRegras = arquivos;
+  semRegras.regras = (dir / "falta.nrl").string();
+  voices::ColaMotor semLingua({"voz", "", semRegras}, *console, *motor);
+  voices::Despachante outro(*console, *wave, {}, &semLingua);
+  EXPECT_FALSE(outro.BackendInit(0, 0, 0, 3, ""));
+  std::vector<std::string> eventos;
+  for (const std::string& l : apoio::Linhas(apoio::LerArquivo(dir / "diario")))
+    if (l.find(" voz-") != std::string::npos) eventos.push_back(l.substr(l.find(' ') + 1));
+  EXPECT_THAT(eventos, ElementsAre("voz-inicio 3 motor voz", "voz-texto a", "voz-fim", "voz-texto a b", "voz-parada",
+                                   "voz-falha 3 Erro na base de dados de portugu\xC3\xAAs"));
 }
 
 }  // namespace
