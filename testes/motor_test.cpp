@@ -660,11 +660,16 @@ TEST(MotorTest, LoadsInOrderAndNamesWhatFailed) {
                {&engine::ArquivosDoMotor::abreviaturas, "Erro no arquivo de abreviaturas"},
                {&engine::ArquivosDoMotor::prosodia, "Erro no arquivo de pros\xF3" "dia"},
                {&engine::ArquivosDoMotor::difones, "Erro no arquivo de pros\xF3" "dia"}};
+  // A file that opens but cannot be read (reading /proc/self/mem from its
+  // start fails) fails its step like a missing one.
+  std::filesystem::create_symlink("/proc/self/mem", dir / "ilegivel");
   for (const auto& c : casos) {
-    engine::ArquivosDoMotor faltando = a;
-    faltando.*c.arquivo = (dir / "falta").string();
-    EXPECT_FALSE(motor.CarregarLinguagem(faltando)) << c.erro;
-    EXPECT_EQ(motor.TtsErrorText(), c.erro);
+    for (const char* nome : {"falta", "ilegivel"}) {
+      engine::ArquivosDoMotor estragado = a;
+      estragado.*c.arquivo = (dir / nome).string();
+      EXPECT_FALSE(motor.CarregarLinguagem(estragado)) << c.erro << " " << nome;
+      EXPECT_EQ(motor.TtsErrorText(), c.erro) << nome;
+    }
   }
 }
 

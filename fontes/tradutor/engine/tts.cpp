@@ -3,6 +3,7 @@
 #include "tradutor/engine/tts.h"
 
 #include <cstring>
+#include <ios>
 #include <utility>
 
 #include "plataforma/arquivos.h"
@@ -15,6 +16,17 @@ namespace {
 
 std::string OuPadrao(const std::string& valor, std::string_view padrao) {
   return valor.empty() ? std::string(padrao) : valor;
+}
+
+// A file that opened but could not be read fails its step like a missing
+// one, so the engine does not start and says which step failed.
+template <typename Carregar>
+bool Carregou(Carregar carregar) {
+  try {
+    return carregar();
+  } catch (const std::ios_base::failure&) {
+    return false;
+  }
 }
 
 }  // namespace
@@ -40,16 +52,20 @@ Tts::~Tts() {
 bool Tts::CarregarLinguagem(const ArquivosDoMotor& a) {
   portug_.FreeRules();
   prosodia_.FreeDiphoneList();
-  if (!portug_.LoadDictionaries(OuPadrao(a.regras, "portug.nrl"), OuPadrao(a.excecoes, "portug.exc"))) {
+  if (!Carregou([&] {
+        return portug_.LoadDictionaries(OuPadrao(a.regras, "portug.nrl"), OuPadrao(a.excecoes, "portug.exc"));
+      })) {
     erro_ = "Erro na base de dados de portugu\xEAs";
     return false;
   }
-  if (!preproc_.LoadAbbreviations(OuPadrao(a.abreviaturas, "portug.abr"))) {
+  if (!Carregou([&] { return preproc_.LoadAbbreviations(OuPadrao(a.abreviaturas, "portug.abr")); })) {
     erro_ = "Erro no arquivo de abreviaturas";
     return false;
   }
-  if (!prosodia_.LoadProsody(OuPadrao(a.prosodia, "portug.pro")) ||
-      !prosodia_.LoadDiphoneList(OuPadrao(a.difones, "portug.dfn"))) {
+  if (!Carregou([&] {
+        return prosodia_.LoadProsody(OuPadrao(a.prosodia, "portug.pro")) &&
+               prosodia_.LoadDiphoneList(OuPadrao(a.difones, "portug.dfn"));
+      })) {
     erro_ = "Erro no arquivo de pros\xF3" "dia";
     return false;
   }
