@@ -51,6 +51,7 @@ class Jogo {
 
  private:
   [[noreturn]] void ErroNaLista(int linha);
+  [[noreturn]] void ErroDeLeitura();
   [[noreturn]] void CancelarPrograma(std::string_view codigo);
   void DescartarTeclas();
   void EsperarFala();
