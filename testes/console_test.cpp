@@ -114,7 +114,7 @@ TEST_F(ConsoleTest, MessageBoxesAreLoggedAndGoToStandardErrorHeadless) {
   testing::internal::CaptureStderr();
   plataforma->MostrarMensagem("Configura\xE7\xE3o da pros\xF3" "dia n\xE3o foi achada");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Configura\xC3\xA7\xC3\xA3o da pros\xC3\xB3" "dia n\xC3\xA3o foi achada\n");
-  EXPECT_THAT(Diario("mensagem"), ElementsAre("mensagem Configura\xE7\xE3o da pros\xF3" "dia n\xE3o foi achada"));
+  EXPECT_THAT(Diario("mensagem"), ElementsAre("mensagem Configura\xC3\xA7\xC3\xA3o da pros\xC3\xB3" "dia n\xC3\xA3o foi achada"));
 }
 
 TEST_F(ConsoleTest, BackspaceAndControlBytes) {

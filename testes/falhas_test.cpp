@@ -1,7 +1,8 @@
 // The game started headless on a copy of its data in which one file (or
 // every file of a recording directory) is missing, empty, truncated or
-// random bytes: it ends with code 0, shows the message for what cannot be
-// used or plays on with what it has, and writes nothing into its data.
+// random bytes, or opens but cannot be read: it ends with code 0, shows the
+// message for what cannot be used or plays on with what it has, and writes
+// nothing into its data.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -18,7 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Falha { Falta, Vazio, Cortado, Aleatorio };
+// Ilegivel: a link to /proc/self/mem, which opens and fails at the first read.
+enum class Falha { Falta, Vazio, Cortado, Aleatorio, Ilegivel };
 
 struct CasoFalha {
   const char* alvo;  // a file of the data copy, or a recording directory ending in "/"
@@ -32,7 +34,7 @@ void PrintTo(const CasoFalha& c, std::ostream* os) { *os << c.alvo << " " << int
 std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> Retrato(const fs::path& dir) {
   std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> r;
   for (const auto& e : fs::recursive_directory_iterator(dir))
-    if (e.is_regular_file()) r[e.path().string()] = {e.file_size(), e.last_write_time()};
+    if (e.is_regular_file() && !e.is_symlink()) r[e.path().string()] = {e.file_size(), e.last_write_time()};
   return r;
 }
 
@@ -40,6 +42,10 @@ void Estragar(const fs::path& arquivo, Falha falha, std::mt19937& gerador) {
   std::string conteudo = apoio::LerArquivo(arquivo);
   switch (falha) {
     case Falha::Falta: fs::remove(arquivo); return;
+    case Falha::Ilegivel:
+      fs::remove(arquivo);
+      fs::create_symlink("/proc/self/mem", arquivo);
+      return;
     case Falha::Vazio: conteudo.clear(); break;
     case Falha::Cortado: conteudo.resize(conteudo.size() / 3); break;
     case Falha::Aleatorio:
@@ -94,12 +100,17 @@ TEST_P(FalhasTest, EndsWithTheMessageOrPlaysOnAndWritesNothing) {
     EXPECT_NE(diario.find(" palavra "), std::string::npos) << "nenhuma rodada começou\n" << tela;
   } else {
     EXPECT_NE(tela.find(c.mensagem), std::string::npos) << tela;
+    // A file that cannot be read is named.
+    if (c.falha == Falha::Ilegivel) {
+      EXPECT_NE(tela.find(alvo.filename().string()), std::string::npos) << tela;
+    }
     EXPECT_EQ(diario.find(" palavra "), std::string::npos) << "uma rodada começou apesar da falha";
   }
   EXPECT_EQ(Retrato(dados.caminho()), antes) << "o jogo escreveu nos seus dados";
 }
 
 const std::string kSemPalavras = "Nao ha palavras em MIRTALAN.PAL";
+const std::string kIlegivel = "Erro de leitura no arquivo ";
 const std::string kErroVoz = "Erro de inicializa\xE7\xE3o: 1", kErroRegras = "Erro de inicializa\xE7\xE3o: 2";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,6 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoFalha{"mirtalan.pal", Falha::Vazio, kSemPalavras},
         CasoFalha{"mirtalan.pal", Falha::Cortado, ""},
         CasoFalha{"mirtalan.pal", Falha::Aleatorio, "Em MIRTALAN.PAL, um erro na linha 1"},
+        CasoFalha{"mirtalan.pal", Falha::Ilegivel, kIlegivel},
         // Recordings that cannot be played are skipped, and the game goes on.
         CasoFalha{"jogo/", Falha::Falta, ""}, CasoFalha{"jogo/", Falha::Vazio, ""},
         CasoFalha{"jogo/", Falha::Cortado, ""}, CasoFalha{"jogo/", Falha::Aleatorio, ""},
@@ -120,14 +132,19 @@ INSTANTIATE_TEST_SUITE_P(
         // A unit database that opens is read within its bounds, whatever it holds.
         CasoFalha{"difones/DIFBR.IND", Falha::Falta, kErroVoz}, CasoFalha{"difones/DIFBR.IND", Falha::Vazio, ""},
         CasoFalha{"difones/DIFBR.IND", Falha::Cortado, ""}, CasoFalha{"difones/DIFBR.IND", Falha::Aleatorio, ""},
+        CasoFalha{"difones/DIFBR.IND", Falha::Ilegivel, kIlegivel},
         CasoFalha{"difones/DIFBR.DIF", Falha::Falta, kErroVoz}, CasoFalha{"difones/DIFBR.DIF", Falha::Vazio, ""},
         CasoFalha{"difones/DIFBR.DIF", Falha::Cortado, ""}, CasoFalha{"difones/DIFBR.DIF", Falha::Aleatorio, ""},
+        // Units are read while speaking: one that cannot be read is silence.
+        CasoFalha{"difones/DIFBR.DIF", Falha::Ilegivel, ""},
         CasoFalha{"difones/regras.rgr", Falha::Falta, kErroRegras},
         CasoFalha{"difones/regras.rgr", Falha::Vazio, ""}, CasoFalha{"difones/regras.rgr", Falha::Cortado, ""},
         CasoFalha{"difones/regras.rgr", Falha::Aleatorio, ""},
+        CasoFalha{"difones/regras.rgr", Falha::Ilegivel, kIlegivel},
         CasoFalha{"difones/portug.exc", Falha::Falta, kErroRegras},
         CasoFalha{"difones/portug.exc", Falha::Vazio, ""}, CasoFalha{"difones/portug.exc", Falha::Cortado, ""},
         CasoFalha{"difones/portug.exc", Falha::Aleatorio, ""},
+        CasoFalha{"difones/portug.exc", Falha::Ilegivel, kIlegivel},
         // Without its own TALVEN.INI the game finds no voice database.
         CasoFalha{"TALVEN.INI", Falha::Falta, kErroVoz}, CasoFalha{"TALVEN.INI", Falha::Vazio, kErroVoz},
         CasoFalha{"TALVEN.INI", Falha::Cortado, kErroVoz}, CasoFalha{"TALVEN.INI", Falha::Aleatorio, kErroVoz}));

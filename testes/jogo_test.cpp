@@ -809,6 +809,9 @@ TEST_F(MotorFoneticoTest, TheWordIsSpokenByTheEngineAndHeardInTheTimeline) {
   const long t0 = Quando(p, "voz-texto"), t1 = Quando(p, "voz-fim");
   EXPECT_GT(t1, t0 + 200);
   EXPECT_GT(Ouvidas(t0, t1), 11025u / 20);
+  // Its end is logged once, and the keys that find it silent stop nothing.
+  EXPECT_EQ(std::count(e.begin(), e.end(), "voz-fim"), 1);
+  EXPECT_THAT(e, Not(Contains("voz-parada")));
 }
 
 TEST_F(MotorFoneticoTest, AKeyDuringTheWordSilencesItAndIsReadByTheGame) {
@@ -824,6 +827,10 @@ TEST_F(MotorFoneticoTest, AKeyDuringTheWordSilencesItAndIsReadByTheGame) {
   EXPECT_GT(Ouvidas(texto, texto + 100), 0u);
   const long parado = Quando(p, "som-parado");
   EXPECT_EQ(Ouvidas(parado + 1, parado + 2000), 0u);
+  // The cut word is logged as stopped, once, and not as ended.
+  EXPECT_EQ(std::count(e.begin(), e.end(), "voz-parada"), 1);
+  EXPECT_LT(Achar(e, "voz-parada"), Achar(e, "tecla 110"));
+  EXPECT_THAT(e, Not(Contains("voz-fim")));
 }
 
 TEST_F(MotorFoneticoTest, WithoutAUsableLibraryOrVoiceTheDiphoneVoiceSpeaks) {
@@ -835,7 +842,12 @@ TEST_F(MotorFoneticoTest, WithoutAUsableLibraryOrVoiceTheDiphoneVoiceSpeaks) {
       {"uma biblioteca sem uma das funcoes", MBROLA_INCOMPLETO_DIR, ""},
       {"uma voz que nao existe", "", "[KORUMTTS]\nMBROLA_DB=/nao/existe\n"},
       {"arquivos de lingua ausentes", "", "[KORUMTTS]\nMBROLA_DB=mirvoz\nDIR=" MIRTALAN_DADOS "/motor\nBASE=nenhuma\n"},
+      // Its rules open but cannot be read.
+      {"regras ilegiveis", "", "[KORUMTTS]\nMBROLA_DB=mirvoz\nDIR=" + (dir / "motor").string() + "\nBASE=portug\n"},
   };
+  std::filesystem::copy(MIRTALAN_DADOS "/motor", dir / "motor");
+  std::filesystem::remove(dir / "motor" / "portug.nrl");
+  std::filesystem::create_symlink("/proc/self/mem", dir / "motor" / "portug.nrl");
   for (const auto& c : casos) {
     apoio::Variavel bibliotecas{"LD_LIBRARY_PATH", c.bibliotecas};
     Voz(3, c.ini);
@@ -843,6 +855,9 @@ TEST_F(MotorFoneticoTest, WithoutAUsableLibraryOrVoiceTheDiphoneVoiceSpeaks) {
     EXPECT_EQ(p.codigo, 0) << c.caso;
     std::vector<std::string> e = p.Eventos();
     EXPECT_LT(Achar(e, "voz-falha 3 "), e.size()) << c.caso;
+    if (c.ini.find(dir.caminho().string()) != std::string::npos) {
+      EXPECT_THAT(e, Contains("voz-falha 3 Erro na base de dados de portugu\xC3\xAAs"));
+    }
     size_t fala = Achar(e, "SpeakText SOL");
     ASSERT_LT(fala, e.size()) << c.caso;
     EXPECT_THAT(e.at(fala + 1), testing::MatchesRegex("som imagem [0-9]+ 11025/8/1")) << c.caso;

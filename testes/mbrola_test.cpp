@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <new>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -13,6 +16,25 @@
 #include "apoio_mbrola.h"
 #include "formato.h"
 #include "mbrola.h"
+
+// Allocation that fails on demand: when `alocacoesAteFalhar` reaches 0,
+// that allocation throws (once). The library calls this operator new too.
+namespace {
+int alocacoesAteFalhar = -1;  // -1: none fails
+bool alocacaoFalhou = false;
+}  // namespace
+
+void* operator new(size_t n) {
+  if (alocacoesAteFalhar >= 0 && alocacoesAteFalhar-- == 0) {
+    alocacaoFalhou = true;
+    throw std::bad_alloc();
+  }
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+// Kept out of line, so that the compiler pairs it with operator new.
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -188,6 +210,73 @@ TEST_F(Mbrola, ResetDropsEverythingPending) {
   EXPECT_EQ(lastError_MBR(), MBR_SEM_ERRO);
   EXPECT_EQ(apoio::LerTudo().size(), 0u);
   // The half line "li" is gone too.
+  EXPECT_EQ(apoio::Falar({"a 100"}).size(), 1600u);
+  EXPECT_EQ(lastError_MBR(), MBR_SEM_ERRO);
+}
+
+TEST_F(Mbrola, NoFunctionLetsAnExceptionOut) {
+  // Each call is run with its first, second, ... allocation failing until it
+  // runs through without reaching the failing one: every failure must come
+  // back as the call's failure result and MBR_ERRO_INTERNO.
+  char texto[64];
+  // More samples than any read before asks for, so the read needs memory.
+  static short amostras[1 << 20];
+  const auto falar = [] {
+    write_MBR(const_cast<char*>("_ 50\na 200 50 120\n"));
+    flush_MBR();
+  };
+  const struct {
+    const char* nome;
+    std::function<void()> antes;
+    std::function<long()> chamada;
+    long falha;
+  } casos[] = {
+      {"init_MBR", [] {}, [&] { return long(init_MBR(caminho_.data())); }, -1},
+      {"write_MBR", [] { reset_MBR(); },
+       [] { return long(write_MBR(const_cast<char*>("_ 50\na 200 50 120\ns 80\n"))); }, 0},
+      {"flush_MBR", [] { write_MBR(const_cast<char*>("_ 50\na 200 50 120")); }, [] { return long(flush_MBR()); },
+       0},
+      {"read_MBR", falar, [&] { return long(read_MBR(amostras, 1 << 20)); }, -1},
+      {"getVersion_MBR", [] {}, [&] { return long(getVersion_MBR(texto, sizeof texto)); }, -1},
+      {"getDatabaseInfo_MBR", [] {}, [&] { return long(getDatabaseInfo_MBR(texto, sizeof texto, 3)); }, -1},
+      {"setParser_MBR", [] {},
+       [] {
+         setParser_MBR(&alocacoesAteFalhar);
+         return long(lastError_MBR() == MBR_ERRO_USO);
+       },
+       0},
+      {"init_Phone", [] {},
+       [] {
+         void* fone = init_Phone("a", 100);
+         close_Phone(fone);
+         return long(fone != nullptr);
+       },
+       0},
+  };
+  for (const auto& c : casos) {
+    int k = 0;
+    for (; k < 500; ++k) {
+      c.antes();
+      alocacaoFalhou = false;
+      alocacoesAteFalhar = k;
+      long r = 0;
+      bool escapou = false;
+      try {
+        r = c.chamada();
+      } catch (...) {
+        escapou = true;
+      }
+      alocacoesAteFalhar = -1;
+      ASSERT_FALSE(escapou) << c.nome << ": exception out at allocation " << k;
+      if (!alocacaoFalhou) break;
+      EXPECT_EQ(r, c.falha) << c.nome << " at allocation " << k;
+      EXPECT_EQ(lastError_MBR(), MBR_ERRO_INTERNO) << c.nome;
+    }
+    EXPECT_GT(k, 0) << c.nome << " allocates nothing";
+    EXPECT_LT(k, 500) << c.nome;
+    ASSERT_EQ(init_MBR(caminho_.data()), 0);
+  }
+  // The library speaks on as before.
   EXPECT_EQ(apoio::Falar({"a 100"}).size(), 1600u);
   EXPECT_EQ(lastError_MBR(), MBR_SEM_ERRO);
 }

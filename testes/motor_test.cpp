@@ -254,6 +254,9 @@ constexpr const char* kRegras =
     "(F)=f\n"
     "(G)=g\n"
     "(H)=\n"
+    "s(J)=j-min\n"
+    "(J)s=j-min\n"
+    "T(J)=j-t\n"
     "(J)=j\n"
     "(K)=k\n"
     "(L)=l\n"
@@ -314,6 +317,9 @@ TEST_F(TranscricaoTest, EveryContextSymbolTestsWhatItShould) {
       {"Q", "q-colch"},   {"QB", "q-colch"},   {"QH", "q"},   {"QA", "q"},  // [ : the end or a consonant but H
       {"XSA", "x-sa"},    {"XA", "x-sa"},      {"XBA", "x"},  // \ : passes over one S
       {"L]", "l-lit"},    {"LO", "l"},         // ] on the right is a letter
+      // A literal is compared with the word's letter upper-cased, as written:
+      // a lower-case one never matches.
+      {"SJ", "j"},        {"JS", "j"},         {"TJ", "j-t"}, {"tJ", "j-t"},
   };
   for (const auto& c : casos) EXPECT_THAT(Palavra(c.palavra), testing::Contains(c.leitura)) << c.palavra;
 }
@@ -441,7 +447,6 @@ TEST_F(ProsodiaTest, EveryProblemOfTheFileIsShown) {
       {"[DURA\xC7\xC3O]\n e = 8x \na=80\n" + chaves + pros, true, {pre + "fonema errado:  e = 8x "}},
       {dur + "[CHAVES]\n sem igual\n" + pros, false, {pre + "chave errada:  sem igual"}},
       {dur + chaves + "[PROS\xD3" "DIA]\nxx|yy\n", false, {pre + "chave errada: xx|yy"}},
-      {dur + chaves + "[PROS\xD3" "DIA]\n||=55\n", false, {pre + "chave errada: ||=55"}},
       {dur + chaves + "[PROS\xD3" "DIA]\nHERTZ=150\nHERTZ=alto\nTABHERTZ=1,2\n||=555\n", true,
        {pre + "chave errada: HERTZ=alto", pre + "chave errada: TABHERTZ=1,2"}},
   };
@@ -488,6 +493,27 @@ TEST_F(ProsodiaTest, PatternsFromTheNeighboursClasses) {
   EXPECT_THAT(p.AssignPatterns(fichas, false), ElementsAre("555|", "555|casa", "555|azul", "555|.", "555|"));
 }
 
+TEST_F(ProsodiaTest, PatternsOfAnyLengthAreTakenByTheirThreePositions) {
+  // Only a rule without "=" is refused; a short pattern's missing digits
+  // select no level, a long one is cut.
+  ASSERT_TRUE(Carregar("[DURA\xC7\xC3O]\na=80\n[CHAVES]\n[PROS\xD3" "DIA]\nHERTZ=100\n"
+                       "TABHERTZ=10,20,30,40,50,60,70,80,90,100\n|CC|=9\n|DD|=\n|EE|=?8765\n"));
+  EXPECT_TRUE(avisos.empty());
+  const Lista padroes = p.AssignPatterns({"[--]", "[CC]abab", "[DD]abab", "[CC]abab", "[EE]abab"}, true);
+  EXPECT_THAT(padroes, ElementsAre("555|", "9  |abab", "   |abab", "9  |abab", " 87|abab"));
+  engine::UttsInic regras;
+  engine::UttsExcessoes excecoes;
+  engine::UttsPortug portug{regras, excecoes};
+  ASSERT_TRUE(portug.LoadDictionaries(Escrever(dir, "r.nrl", "(A)=a\n(B)=a\n"), Escrever(dir, "r.exc", "")));
+  EXPECT_THAT(p.BuildPhonemeLines(portug.TranscribePhrase(padroes), 1.0, 1.0),
+              ElementsAre(";", "_ 100 50 60", "",                                  // 555
+                          ";abab", "a 80 50 100", "a 80", "a 116", "a 116", "",    // 9, blank, blank
+                          ";abab", "a 80", "a 80", "a 116", "a 116", "",           // no level at all
+                          ";abab", "a 80 50 100", "a 80", "a 116", "a 116", "",
+                          ";abab", "a 80", "a 80", "a 116 80 90", "a 116 50 80", "",  // "?" took the blank
+                          "_ 100 50 80"));
+}
+
 TEST_F(ProsodiaTest, DurationsAndPitchTargets) {
   const Lista fonemas = {";494|", "__", "", ";494|palavra", "p", "a", ">lh", "a", "", ";494|,", "_,", ";494|x", "_ 30", "_",
                          "__"};
@@ -498,6 +524,21 @@ TEST_F(ProsodiaTest, DurationsAndPitchTargets) {
                           ";,", "_ 200 50 120", ";x", "_ 30 50 120", "_ 100", "_ 40"));
   // The pitch factor scales the targets, the duration factor the lengths.
   EXPECT_THAT(p.BuildPhonemeLines({";494|a", ">a", ""}, 0.5, 1.5), ElementsAre(";a", "a 58 80 270", ""));
+}
+
+TEST_F(ProsodiaTest, PitchTargetsStayWithinTheSynthesizersRange) {
+  // Levels 4 and 9 are 120 and 180 Hz; the synthesizer takes 40 to 1000 Hz.
+  const struct {
+    double fatorTom;
+    const char *primeiro, *tonico, *ultimo;
+  } casos[] = {{10.0, "1000", "1000", "1000"}, {5.0, "600", "900", "600"}, {0.3, "40", "54", "40"},
+               {0.0, "40", "40", "40"},        {-2.0, "40", "40", "40"}};
+  for (const auto& c : casos) {
+    EXPECT_THAT(p.BuildPhonemeLines({";494|ab", "a", ">a", "a", ""}, 1.0, c.fatorTom),
+                ElementsAre(";ab", std::string("a 80 50 ") + c.primeiro, std::string("a 116 80 ") + c.tonico,
+                            std::string("a 116 50 ") + c.ultimo, ""))
+        << c.fatorTom;
+  }
 }
 
 TEST_F(ProsodiaTest, LongWordsHurryBeforeTheStress) {
@@ -647,11 +688,16 @@ TEST(MotorTest, LoadsInOrderAndNamesWhatFailed) {
                {&engine::ArquivosDoMotor::abreviaturas, "Erro no arquivo de abreviaturas"},
                {&engine::ArquivosDoMotor::prosodia, "Erro no arquivo de pros\xF3" "dia"},
                {&engine::ArquivosDoMotor::difones, "Erro no arquivo de pros\xF3" "dia"}};
+  // A file that opens but cannot be read (reading /proc/self/mem from its
+  // start fails) fails its step like a missing one.
+  std::filesystem::create_symlink("/proc/self/mem", dir / "ilegivel");
   for (const auto& c : casos) {
-    engine::ArquivosDoMotor faltando = a;
-    faltando.*c.arquivo = (dir / "falta").string();
-    EXPECT_FALSE(motor.CarregarLinguagem(faltando)) << c.erro;
-    EXPECT_EQ(motor.TtsErrorText(), c.erro);
+    for (const char* nome : {"falta", "ilegivel"}) {
+      engine::ArquivosDoMotor estragado = a;
+      estragado.*c.arquivo = (dir / nome).string();
+      EXPECT_FALSE(motor.CarregarLinguagem(estragado)) << c.erro << " " << nome;
+      EXPECT_EQ(motor.TtsErrorText(), c.erro) << nome;
+    }
   }
 }
 

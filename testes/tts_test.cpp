@@ -13,6 +13,7 @@
 #include "plataforma/nenhuma/roteiro.h"
 #include "tradutor/engine/tts.h"
 #include "tradutor/voices/cola_motor.h"
+#include "tradutor/voices/despachante.h"
 #include "tradutor/wave/wave.h"
 
 namespace {
@@ -191,6 +192,41 @@ TEST_F(TtsTest, TheDatabaseIsLookedUpInTheRegistry) {
                                       "noerror 1"));
 }
 
+// The canonical header, field by field: block alignment and byte rate
+// follow the sample size and the channels.
+std::string Cabecalho(uint32_t taxa, uint16_t bits, uint16_t canais, uint32_t dados) {
+  std::string h;
+  const auto n = [&h](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) h += char(v >> (8 * i));
+  };
+  const uint16_t alinhamento = uint16_t(bits / 8 * canais);
+  h += "RIFF";
+  n(dados + 36, 4);
+  h += "WAVEfmt ";
+  n(16, 4);
+  n(1, 2);
+  n(canais, 2);
+  n(taxa, 4);
+  n(taxa * alinhamento, 4);
+  n(alinhamento, 2);
+  n(bits, 2);
+  h += "data";
+  n(dados, 4);
+  return h;
+}
+
+TEST(CabecalhoTest, BlockAlignmentIsTheBytesOfOneSampleOfEveryChannel) {
+  const struct {
+    int32_t taxa, bits, canais, dados;
+  } casos[] = {{16000, 16, 1, 0}, {16000, 16, 1, 31990}, {22050, 16, 2, 256}, {11025, 8, 1, 100}};
+  for (const auto& c : casos) {
+    std::string h(44, '\0');
+    engine::BuildWaveHeader(reinterpret_cast<uint8_t*>(h.data()), c.taxa, c.bits, c.canais, c.dados);
+    EXPECT_EQ(h, Cabecalho(uint32_t(c.taxa), uint16_t(c.bits), uint16_t(c.canais), uint32_t(c.dados)))
+        << c.taxa << "/" << c.bits << "/" << c.canais;
+  }
+}
+
 TEST_F(TtsTest, FileModeAppendsEveryTextAndWritesTheLengthAtClose) {
   Duracao(250);
   const std::string saida = (dir / "saida.wav").string();
@@ -211,6 +247,7 @@ TEST_F(TtsTest, FileModeAppendsEveryTextAndWritesTheLengthAtClose) {
   EXPECT_EQ(Tamanho(), (std::pair<size_t, uint32_t>(44 + 4 * 8000, 4 * 8000)));
   // The samples run on without gaps: 1, 2, 3, ...
   const std::string w = apoio::LerArquivo(saida);
+  EXPECT_EQ(w.substr(0, 44), Cabecalho(16000, 16, 1, 4 * 8000));
   for (int i : {0, 3999, 4000, 15999}) {
     int16_t v = 0;
     std::memcpy(&v, w.data() + 44 + 2 * i, 2);
@@ -244,6 +281,37 @@ TEST_F(TtsTest, GlueStartsSpeaksAndStopsTheEngineAsABackEnd) {
   // A failed start still sets the factors.
   motor->mbrola().nome = (dir / "nenhuma.so").string();
   EXPECT_FALSE(cola.EngineBackendInit(0, -3, 0, ""));
+}
+
+TEST_F(TtsTest, DispatcherLogsEachEndOfTheEnginesSpeechOnceAndInUtf8) {
+  Duracao(1000);
+  voices::ColaMotor cola({"voz", "", arquivos}, *console, *motor);
+  voices::Despachante despachante(*console, *wave, {}, &cola);
+  ASSERT_TRUE(despachante.BackendInit(0, 0, 0, 3, ""));
+  despachante.BackendStop();  // nothing speaks: nothing was stopped
+  despachante.BackendSpeak("a");
+  while (despachante.BackendBusy(0)) console->PauseMs(50);
+  despachante.BackendStop();
+  // A key while a word is spoken: the engine's busy test stops it.
+  despachante.BackendSpeak("a b");
+  std::vector<plataforma::ItemRoteiro> tecla;
+  std::string erro;
+  ASSERT_TRUE(plataforma::LerRoteiro("x", tecla, erro)) << erro;
+  for (const auto& m : tecla[0].mensagens) plataforma->janela().PostarMensagem(m);
+  EXPECT_FALSE(despachante.BackendBusy(0));
+  despachante.BackendStop();
+  despachante.BackendFinish();
+  // The engine's reasons are Windows-1252 text; the log is UTF-8.
+  engine::ArquivosDoMotor semRegras = arquivos;
+  semRegras.regras = (dir / "falta.nrl").string();
+  voices::ColaMotor semLingua({"voz", "", semRegras}, *console, *motor);
+  voices::Despachante outro(*console, *wave, {}, &semLingua);
+  EXPECT_FALSE(outro.BackendInit(0, 0, 0, 3, ""));
+  std::vector<std::string> eventos;
+  for (const std::string& l : apoio::Linhas(apoio::LerArquivo(dir / "diario")))
+    if (l.find(" voz-") != std::string::npos) eventos.push_back(l.substr(l.find(' ') + 1));
+  EXPECT_THAT(eventos, ElementsAre("voz-inicio 3 motor voz", "voz-texto a", "voz-fim", "voz-texto a b", "voz-parada",
+                                   "voz-falha 3 Erro na base de dados de portugu\xC3\xAAs"));
 }
 
 }  // namespace

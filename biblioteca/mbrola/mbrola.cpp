@@ -211,6 +211,21 @@ struct Fone {
   std::vector<Ponto> pontos;
 };
 
+// No exception crosses the C interface: a call that fails inside (out of
+// memory) returns `falha` with MBR_ERRO_INTERNO. A call of the synthesis
+// may have left what was pending half made: it is dropped.
+template <typename R, typename F>
+R Protegido(R falha, bool naSintese, F chamada) {
+  try {
+    return chamada();
+  } catch (...) {
+    if (naSintese) Esvaziar();
+    E().erro = MBR_ERRO_INTERNO;
+    E().textoErro = "falha interna";  // short enough to need no allocation
+    return falha;
+  }
+}
+
 }  // namespace
 
 }  // namespace mbrola
@@ -219,79 +234,91 @@ using namespace mbrola;
 
 extern "C" {
 
-MBR_EXPORTA int init_MBR(char* database) { return Abrir(database, nullptr, nullptr); }
+MBR_EXPORTA int init_MBR(char* database) {
+  return Protegido(-1, true, [&] { return Abrir(database, nullptr, nullptr); });
+}
 
-MBR_EXPORTA int init_rename_MBR(char* database, char* rename, char* clone) { return Abrir(database, rename, clone); }
+MBR_EXPORTA int init_rename_MBR(char* database, char* rename, char* clone) {
+  return Protegido(-1, true, [&] { return Abrir(database, rename, clone); });
+}
 
 MBR_EXPORTA int write_MBR(char* lines) {
-  Estado& e = E();
-  Limpar();
-  if (!e.sintese) return Falha(MBR_ERRO_SEM_VOZ, "nenhuma voz aberta"), -1;
-  if (lines == nullptr) return Falha(MBR_ERRO_USO, "texto nulo");
-  bool tudo = true;
-  for (const char* p = lines; *p;) {
-    const char* fim = std::strchr(p, '\n');
-    const size_t n = fim ? size_t(fim - p) : std::strlen(p);
-    // A line that outgrows its limit is kept no further and refused at its end.
-    if (!e.linhaLonga) {
-      if (e.linha.size() + n > kMaxLinha + 1) {
-        e.linhaLonga = true;
-        e.linha.clear();
-      } else {
-        e.linha.append(p, n);
+  return Protegido(0, true, [&] {
+    Estado& e = E();
+    Limpar();
+    if (!e.sintese) return Falha(MBR_ERRO_SEM_VOZ, "nenhuma voz aberta"), -1;
+    if (lines == nullptr) return Falha(MBR_ERRO_USO, "texto nulo");
+    bool tudo = true;
+    for (const char* p = lines; *p;) {
+      const char* fim = std::strchr(p, '\n');
+      const size_t n = fim ? size_t(fim - p) : std::strlen(p);
+      // A line that outgrows its limit is kept no further and refused at its end.
+      if (!e.linhaLonga) {
+        if (e.linha.size() + n > kMaxLinha + 1) {
+          e.linhaLonga = true;
+          e.linha.clear();
+        } else {
+          e.linha.append(p, n);
+        }
       }
+      if (!fim) break;
+      if (e.linhaLonga) tudo = Falha(MBR_ERRO_LINHA, "linha longa demais") && false;
+      else if (!Tomar(e.linha)) tudo = false;
+      e.linha.clear();
+      e.linhaLonga = false;
+      p = fim + 1;
     }
-    if (!fim) break;
-    if (e.linhaLonga) tudo = Falha(MBR_ERRO_LINHA, "linha longa demais") && false;
-    else if (!Tomar(e.linha)) tudo = false;
-    e.linha.clear();
-    e.linhaLonga = false;
-    p = fim + 1;
-  }
-  return tudo ? 1 : 0;
+    return tudo ? 1 : 0;
+  });
 }
 
 MBR_EXPORTA int flush_MBR(void) {
-  Estado& e = E();
-  Limpar();
-  if (!e.sintese) return Falha(MBR_ERRO_SEM_VOZ, "nenhuma voz aberta"), -1;
-  bool ok = true;
-  if (e.linhaLonga) ok = Falha(MBR_ERRO_LINHA, "linha longa demais") && false;
-  else if (!e.linha.empty()) ok = Tomar(e.linha);
-  e.linha.clear();
-  e.linhaLonga = false;
-  e.sintese->Descarregar();
-  return ok ? 1 : 0;
+  return Protegido(0, true, [] {
+    Estado& e = E();
+    Limpar();
+    if (!e.sintese) return Falha(MBR_ERRO_SEM_VOZ, "nenhuma voz aberta"), -1;
+    bool ok = true;
+    if (e.linhaLonga) ok = Falha(MBR_ERRO_LINHA, "linha longa demais") && false;
+    else if (!e.linha.empty()) ok = Tomar(e.linha);
+    e.linha.clear();
+    e.linhaLonga = false;
+    e.sintese->Descarregar();
+    return ok ? 1 : 0;
+  });
 }
 
 MBR_EXPORTA int read_MBR(short* buffer, int wanted) {
-  Estado& e = E();
-  if (buffer == nullptr || wanted < 0) return Falha(MBR_ERRO_USO, "leitura sem buffer"), -1;
-  if (!e.sintese) return 0;
-  return int(Produzir(buffer, size_t(wanted)));
+  return Protegido(-1, true, [&] {
+    Estado& e = E();
+    if (buffer == nullptr || wanted < 0) return Falha(MBR_ERRO_USO, "leitura sem buffer"), -1;
+    if (!e.sintese) return 0;
+    return int(Produzir(buffer, size_t(wanted)));
+  });
 }
 
 MBR_EXPORTA int readtype_MBR(void* buffer, int wanted, int type) {
-  if (type == MBR_LIN16) return read_MBR(static_cast<short*>(buffer), wanted);
-  if (type != MBR_LIN8 && type != MBR_ULAW && type != MBR_ALAW)
-    return Falha(MBR_ERRO_USO, "tipo de amostra desconhecido"), -1;
-  if (buffer == nullptr || wanted < 0) return Falha(MBR_ERRO_USO, "leitura sem buffer"), -1;
-  if (!E().sintese) return 0;
-  auto* saida = static_cast<uint8_t*>(buffer);
-  short bloco[512];
-  int total = 0;
-  while (total < wanted) {
-    const size_t n = Produzir(bloco, std::min<size_t>(512, size_t(wanted - total)));
-    if (n == 0) break;
-    for (size_t i = 0; i < n; ++i) {
-      const short x = bloco[i];
-      saida[total + int(i)] = type == MBR_LIN8 ? static_cast<uint8_t>((x >> 8) + 128)
-                              : type == MBR_ULAW ? MuLaw(x)
-                                                 : ALaw(x);
+  return Protegido(-1, true, [&] {
+    if (type == MBR_LIN16) return read_MBR(static_cast<short*>(buffer), wanted);
+    if (type != MBR_LIN8 && type != MBR_ULAW && type != MBR_ALAW)
+      return Falha(MBR_ERRO_USO, "tipo de amostra desconhecido"), -1;
+    if (buffer == nullptr || wanted < 0) return Falha(MBR_ERRO_USO, "leitura sem buffer"), -1;
+    if (!E().sintese) return 0;
+    auto* saida = static_cast<uint8_t*>(buffer);
+    short bloco[512];
+    int total = 0;
+    while (total < wanted) {
+      const size_t n = Produzir(bloco, std::min<size_t>(512, size_t(wanted - total)));
+      if (n == 0) break;
+      for (size_t i = 0; i < n; ++i) {
+        const short x = bloco[i];
+        saida[total + int(i)] = type == MBR_LIN8   ? static_cast<uint8_t>((x >> 8) + 128)
+                                : type == MBR_ULAW ? MuLaw(x)
+                                                   : ALaw(x);
+      }
+      total += int(n);
     }
-    total += int(n);
-  }
-  return total;
+    return total;
+  });
 }
 
 MBR_EXPORTA void close_MBR(void) {
@@ -331,36 +358,42 @@ MBR_EXPORTA void setVolumeRatio_MBR(float ratio) {
 
 MBR_EXPORTA float getVolumeRatio_MBR(void) { return E().volume; }
 
-MBR_EXPORTA int getVersion_MBR(char* buffer, int size) { return Copiar(kVersao, buffer, size); }
+MBR_EXPORTA int getVersion_MBR(char* buffer, int size) {
+  return Protegido(-1, false, [&] { return Copiar(kVersao, buffer, size); });
+}
 
 MBR_EXPORTA int getDatabaseInfo_MBR(char* buffer, int size, int index) {
-  const Estado& e = E();
-  if (!e.voz) {
-    Copiar("", buffer, size);
-    return -1;
-  }
-  std::vector<std::string> linhas;
-  for (size_t p = 0; p <= e.voz->info.size();) {
-    size_t q = std::min(e.voz->info.find('\n', p), e.voz->info.size());
-    linhas.push_back(e.voz->info.substr(p, q - p));
-    p = q + 1;
-  }
-  linhas.push_back(std::to_string(16000) + " Hz, altura " + std::to_string(e.voz->altura) + " Hz");
-  std::string fonemas = "fonemas:";
-  for (const std::string& f : e.voz->fonemas) fonemas += " " + f;
-  linhas.push_back(fonemas + " (" + std::to_string(e.voz->difones.size()) + " difones)");
-  if (index < 0 || size_t(index) >= linhas.size()) return Copiar("", buffer, size);
-  return Copiar(linhas[size_t(index)], buffer, size);
+  return Protegido(-1, false, [&] {
+    const Estado& e = E();
+    if (!e.voz) {
+      Copiar("", buffer, size);
+      return -1;
+    }
+    std::vector<std::string> linhas;
+    for (size_t p = 0; p <= e.voz->info.size();) {
+      size_t q = std::min(e.voz->info.find('\n', p), e.voz->info.size());
+      linhas.push_back(e.voz->info.substr(p, q - p));
+      p = q + 1;
+    }
+    linhas.push_back(std::to_string(16000) + " Hz, altura " + std::to_string(e.voz->altura) + " Hz");
+    std::string fonemas = "fonemas:";
+    for (const std::string& f : e.voz->fonemas) fonemas += " " + f;
+    linhas.push_back(fonemas + " (" + std::to_string(e.voz->difones.size()) + " difones)");
+    if (index < 0 || size_t(index) >= linhas.size()) return Copiar("", buffer, size);
+    return Copiar(linhas[size_t(index)], buffer, size);
+  });
 }
 
 MBR_EXPORTA void setParser_MBR(void* parser) {
-  if (parser != nullptr) Falha(MBR_ERRO_USO, "so o analisador de linhas da biblioteca e usado");
+  Protegido(0, false, [&] {
+    return parser != nullptr ? Falha(MBR_ERRO_USO, "so o analisador de linhas da biblioteca e usado") : 0;
+  });
 }
 
 MBR_EXPORTA void* init_Phone(const char* name, float length) {
   if (name == nullptr || std::strlen(name) == 0 || std::strlen(name) > 64 || !(length >= 0 && length <= kMaxDuracao))
     return nullptr;
-  return new Fone{name, length, {}};
+  return Protegido<void*>(nullptr, false, [&] { return new Fone{name, length, {}}; });
 }
 
 MBR_EXPORTA void reset_Phone(void* phone) {
@@ -374,7 +407,10 @@ MBR_EXPORTA void appendf0_Phone(void* phone, float pos, float freq) {
   if (f == nullptr || !(pos >= 0 && pos <= 100) || !(freq >= kMinAltura && freq <= kMaxAltura) ||
       f->pontos.size() >= kMaxPontos || (!f->pontos.empty() && pos < f->pontos.back().posicao))
     return;
-  f->pontos.push_back({pos, freq});
+  Protegido(0, false, [&] {
+    f->pontos.push_back({pos, freq});
+    return 0;
+  });
 }
 
 }  // extern "C"

@@ -46,6 +46,14 @@ extern "C" {
 #define MBR_ERRO_VOZ 4      /* the voice file is missing, truncated, corrupt or foreign */
 #define MBR_ERRO_SEM_VOZ 5  /* called before a voice was opened */
 #define MBR_ERRO_USO 6      /* a bad argument */
+#define MBR_ERRO_INTERNO 7  /* the library failed inside (out of memory) */
+
+/* No function lets an exception out. One that fails inside returns its
+ * failure result (negative for init_MBR, init_rename_MBR, read_MBR,
+ * readtype_MBR, getVersion_MBR and getDatabaseInfo_MBR; 0 for write_MBR and
+ * flush_MBR; NULL for init_Phone) with MBR_ERRO_INTERNO, and the text not
+ * yet spoken is dropped when it was one of the functions that take or
+ * speak text. */
 
 /* Opens the voice file at `database` (a path) and makes it the voice; 0 on
  * success, negative when the file cannot be read or is not a whole,

@@ -594,7 +594,8 @@ class Coleta {
 
   void Falar(const std::function<void(const diphone::Peca&, const std::string&)>& f) {
     for (const auto& [fonetica, texto] : fonetica_) {
-      atual_ = [&](const diphone::Peca& p) { f(p, texto); };
+      // Named in the capture: clang 14 cannot capture a structured binding.
+      atual_ = [&f, &texto = texto](const diphone::Peca& p) { f(p, texto); };
       difone_.DifSpeak(fonetica, false);
     }
     atual_ = nullptr;

@@ -51,6 +51,7 @@ class Jogo {
 
  private:
   [[noreturn]] void ErroNaLista(int linha);
+  [[noreturn]] void ErroDeLeitura();
   [[noreturn]] void CancelarPrograma(std::string_view codigo);
   uint8_t LetraDaLista(int c) const;
   uint8_t LetraTeclada(uint8_t k) const;

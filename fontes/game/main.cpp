@@ -1,6 +1,7 @@
 // Mirtalan: the talking hangman game. The modules are created in start-up
 // order and destroyed in reverse, on every way out of the program.
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -53,6 +54,14 @@ int main(int argc, char** argv) {
     jogo.GameMain();
   } catch (const plataforma::FimDoPrograma& fim) {
     codigo = fim.codigo;
+  } catch (const std::exception& erro) {
+    // Whatever no module handled ends the game with a message, after every
+    // module's shut-down step has given the screen and the sound back.
+    std::fprintf(stderr, "mirtalan: erro inesperado: %s\n", erro.what());
+    codigo = 1;
+  } catch (...) {
+    std::fprintf(stderr, "mirtalan: erro inesperado\n");
+    codigo = 1;
   }
   plataforma::diario::Registrar("saida", std::to_string(codigo));
   plataforma::diario::Fechar();

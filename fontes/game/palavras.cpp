@@ -123,6 +123,8 @@ void Jogo::LoadWordList() {
     WordList.push_back(linha);
     ++WordCount;
   }
+  // A list that opened but cannot be read is not taken for a shorter one.
+  if (std::ferror(f)) ErroDeLeitura();
   plataforma::diario::Registrar("palavras", std::to_string(WordCount));
   // Too few words to play with: a clear message in place of a game that
   // cannot choose, or that repeats its only word. Blank lines are no words.
@@ -155,6 +157,14 @@ void Jogo::ErroNaLista(int linha) {
     EsperarFala();
     console_.PauseMs(200);
   }
+  CancelarPrograma("JGPRGCAN");
+}
+
+void Jogo::ErroDeLeitura() {
+  const std::string texto = "Erro de leitura no arquivo " + WordListPath;
+  console_.WriteLine(texto);
+  fala_.SpeakText(texto);
+  EsperarFala();
   CancelarPrograma("JGPRGCAN");
 }
 

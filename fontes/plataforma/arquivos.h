@@ -4,10 +4,23 @@
 
 #include <cstdio>
 #include <functional>
+#include <ios>
 #include <string>
 #include <string_view>
 
 namespace plataforma {
+
+// A read error in a data file that did open; it names the file, so whoever
+// catches it can tell the user which one.
+class ErroDeLeitura : public std::ios_base::failure {
+ public:
+  explicit ErroDeLeitura(const std::string& caminho)
+      : std::ios_base::failure("erro de leitura em " + caminho), caminho_(caminho) {}
+  const std::string& Caminho() const { return caminho_; }
+
+ private:
+  std::string caminho_;
+};
 
 // Turns "\" into "/".
 std::string CaminhoLocal(std::string_view caminho);

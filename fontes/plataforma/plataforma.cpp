@@ -8,6 +8,7 @@
 #include <string>
 
 #include "plataforma/diario.h"
+#include "plataforma/texto1252.h"
 
 namespace plataforma {
 
@@ -40,7 +41,7 @@ std::unique_ptr<Plataforma> CriarPlataforma() {
 }
 
 void Plataforma::MostrarMensagem(std::string_view texto) {
-  diario::Registrar("mensagem", texto);
+  diario::Registrar("mensagem", Texto1252ParaUtf8(texto));
   CaixaDeMensagem(texto);
 }
 

@@ -66,12 +66,12 @@ std::string Diretorio(const std::string& configurado) {
 }
 
 // Reads all of an open file; a read error throws like the other data loaders.
-std::vector<uint8_t> LerTudo(std::FILE* f) {
+std::vector<uint8_t> LerTudo(std::FILE* f, const std::string& caminho) {
   std::vector<uint8_t> dados;
   uint8_t bloco[8192];
   size_t lidos;
   while ((lidos = std::fread(bloco, 1, sizeof bloco, f)) > 0) dados.insert(dados.end(), bloco, bloco + lidos);
-  if (std::ferror(f)) throw std::ios_base::failure("erro de leitura do indice de difones");
+  if (std::ferror(f)) throw plataforma::ErroDeLeitura(caminho);
   return dados;
 }
 
@@ -125,11 +125,12 @@ bool Difone::AbrirBanco() {
                                                          padrao + "/difones", kMaxDiretorio + 1));
   if (dirDifones_.empty()) return false;
 
-  std::FILE* f = plataforma::AbrirArquivo(dirDifones_ + base_ + ".IND", "rb");
+  const std::string nomeIndice = dirDifones_ + base_ + ".IND";
+  std::FILE* f = plataforma::AbrirArquivo(nomeIndice, "rb");
   if (!f) return false;
   std::vector<uint8_t> dados;
   try {
-    dados = LerTudo(f);
+    dados = LerTudo(f, plataforma::ResolverNome(nomeIndice));
   } catch (...) {
     std::fclose(f);
     throw;

@@ -81,7 +81,7 @@ class Difone {
   // regras.rgr and portug.exc from there, and allocates the image. Stops at
   // the first failure (kFalhaBanco or kFalhaRegras); the caller then calls
   // DifClose. An I/O error while reading a file that did open throws
-  // std::ios_base::failure.
+  // plataforma::ErroDeLeitura, which names the file.
   int DifOpen();
   // Undoes whatever DifOpen did; harmless when nothing is open.
   void DifClose();

@@ -142,8 +142,7 @@ struct FecharArquivo {
 using Arquivo = std::unique_ptr<std::FILE, FecharArquivo>;
 
 void VerificarLeitura(std::FILE* f, std::string_view path) {
-  if (std::ferror(f))
-    throw std::ios_base::failure("erro de leitura em " + std::string(path));
+  if (std::ferror(f)) throw plataforma::ErroDeLeitura(std::string(path));
 }
 
 }  // namespace

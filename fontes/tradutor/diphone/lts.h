@@ -65,7 +65,7 @@ class RegrasLts {
 
   // Empties the rule chains and the exceptions table, then reads the rules
   // file. False when it cannot be opened (the table then stays empty). An
-  // error while reading an opened file throws std::ios_base::failure.
+  // error while reading an opened file throws plataforma::ErroDeLeitura.
   bool LtsLoadRules(std::string_view path);
   // Empties the exceptions table, reads the file (at most 15000 entries) and
   // sorts it. False when it cannot be opened.

@@ -38,7 +38,7 @@ bool LerLinhas(std::string_view caminho, size_t limite,
     temLinha = true;
     if (!cr && atual.size() < limite) atual += static_cast<char>(ch);
   }
-  if (std::ferror(f.get())) throw std::ios_base::failure("erro de leitura em " + std::string(caminho));
+  if (std::ferror(f.get())) throw plataforma::ErroDeLeitura(std::string(caminho));
   if (cr && atual.size() < limite) atual += '\r';
   if (temLinha) linha(atual);
   return true;

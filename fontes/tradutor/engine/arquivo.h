@@ -17,7 +17,7 @@ inline constexpr size_t kMaxLinha = 65536;
 // CR LF (the CR is not part of it); the last one needs no line end; a line is
 // cut to `limite` bytes. Stops early when `linha` returns false. False when
 // the file cannot be opened; a read error of an opened file throws
-// std::ios_base::failure.
+// plataforma::ErroDeLeitura (a std::ios_base::failure).
 bool LerLinhas(std::string_view caminho, size_t limite,
                const std::function<bool(std::string_view)>& linha);
 

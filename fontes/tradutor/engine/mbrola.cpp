@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "plataforma/texto1252.h"
+
 namespace engine {
 namespace {
 
@@ -48,7 +50,8 @@ bool Mbrola::LoadMbrola() {
   std::string erro;
   biblioteca_ = AbrirBiblioteca(nome, erro);
   if (!biblioteca_) {
-    motivo = "a biblioteca de s\xED" "ntese n\xE3o abriu: " + erro;
+    // The system's message is UTF-8; the engine's texts are Windows-1252.
+    motivo = "a biblioteca de s\xED" "ntese n\xE3o abriu: " + plataforma::Utf8Para1252(erro);
     return false;
   }
   void* b = biblioteca_;

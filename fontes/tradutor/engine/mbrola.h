@@ -35,6 +35,10 @@ using close_Phone_t = void (*)(void* phone);
 using appendf0_Phone_t = void (*)(void* phone, float pos, float freq);
 }
 
+// Pitch targets the library takes, in Hz; a line with one outside them is
+// refused and its phoneme not spoken.
+inline constexpr int kMinHertzMbrola = 40, kMaxHertzMbrola = 1000;
+
 // The library's functions, all null while it is not loaded.
 struct FuncoesMbrola {
 

@@ -3,6 +3,7 @@
 #include "tradutor/engine/tts.h"
 
 #include <cstring>
+#include <ios>
 #include <utility>
 
 #include "plataforma/arquivos.h"
@@ -17,7 +18,27 @@ std::string OuPadrao(const std::string& valor, std::string_view padrao) {
   return valor.empty() ? std::string(padrao) : valor;
 }
 
+// A file that opened but could not be read fails its step like a missing
+// one, so the engine does not start and says which step failed.
+template <typename Carregar>
+bool Carregou(Carregar carregar) {
+  try {
+    return carregar();
+  } catch (const std::ios_base::failure&) {
+    return false;
+  }
+}
+
 }  // namespace
+
+// The wave player's writer leaves the block alignment at 1, right only for
+// its own 8-bit mono images; ours are 16-bit.
+void BuildWaveHeader(uint8_t* destino, int32_t taxa, int32_t bits, int32_t canais, int32_t tamanhoDados) {
+  wave::WavBuildHeader(destino, tamanhoDados, taxa, bits, canais);
+  const auto alinhamento = static_cast<uint16_t>(bits / 8 * canais);
+  destino[32] = static_cast<uint8_t>(alinhamento);
+  destino[33] = static_cast<uint8_t>(alinhamento >> 8);
+}
 
 Tts::Tts(wave::WavePlayer* wave, std::function<void(std::string_view)> aviso) : wave_(wave) {
   prosodia_.aviso = std::move(aviso);
@@ -31,16 +52,20 @@ Tts::~Tts() {
 bool Tts::CarregarLinguagem(const ArquivosDoMotor& a) {
   portug_.FreeRules();
   prosodia_.FreeDiphoneList();
-  if (!portug_.LoadDictionaries(OuPadrao(a.regras, "portug.nrl"), OuPadrao(a.excecoes, "portug.exc"))) {
+  if (!Carregou([&] {
+        return portug_.LoadDictionaries(OuPadrao(a.regras, "portug.nrl"), OuPadrao(a.excecoes, "portug.exc"));
+      })) {
     erro_ = "Erro na base de dados de portugu\xEAs";
     return false;
   }
-  if (!preproc_.LoadAbbreviations(OuPadrao(a.abreviaturas, "portug.abr"))) {
+  if (!Carregou([&] { return preproc_.LoadAbbreviations(OuPadrao(a.abreviaturas, "portug.abr")); })) {
     erro_ = "Erro no arquivo de abreviaturas";
     return false;
   }
-  if (!prosodia_.LoadProsody(OuPadrao(a.prosodia, "portug.pro")) ||
-      !prosodia_.LoadDiphoneList(OuPadrao(a.difones, "portug.dfn"))) {
+  if (!Carregou([&] {
+        return prosodia_.LoadProsody(OuPadrao(a.prosodia, "portug.pro")) &&
+               prosodia_.LoadDiphoneList(OuPadrao(a.difones, "portug.dfn"));
+      })) {
     erro_ = "Erro no arquivo de pros\xF3" "dia";
     return false;
   }
@@ -70,7 +95,7 @@ bool Tts::TtsInit(std::string banco, const ArquivosDoMotor& arquivos) {
   saida_ = plataforma::AbrirArquivo(arquivoSaida_, "wb");
   if (!saida_) return false;
   std::array<uint8_t, wave::kTamanhoCabecalho> cabecalho{};
-  wave::WavBuildHeader(cabecalho.data(), 0, kTaxa, 16, 1);
+  BuildWaveHeader(cabecalho.data(), kTaxa, 16, 1, 0);
   if (std::fwrite(cabecalho.data(), 1, cabecalho.size(), saida_) != cabecalho.size() || std::fflush(saida_) != 0) {
     erro_ = "Arquivo de sa\xED" "da n\xE3o pode ser criado";
     std::fclose(saida_);
@@ -94,7 +119,7 @@ Etapas Tts::PrepararFala(std::string_view texto, double fatorDuracao, double fat
 // Hands the first `bytes` of the image's samples to the wave player, which
 // copies them before it returns.
 void Tts::Tocar(size_t bytes) {
-  wave::WavBuildHeader(imagem_.data(), static_cast<int32_t>(bytes), kTaxa, 16, 1);
+  BuildWaveHeader(imagem_.data(), kTaxa, 16, 1, static_cast<int32_t>(bytes));
   if (observador) observador(bytes);
   wave_->WavPlayMemory(imagem_.data(), wave::kTamanhoCabecalho + bytes);
 }
@@ -182,7 +207,7 @@ void Tts::TtsClose() {
       std::fseek(f, 0, SEEK_END);
       const long tamanho = std::ftell(f);
       std::array<uint8_t, wave::kTamanhoCabecalho> cabecalho{};
-      wave::WavBuildHeader(cabecalho.data(), static_cast<int32_t>(tamanho - 44), kTaxa, 16, 1);
+      BuildWaveHeader(cabecalho.data(), kTaxa, 16, 1, static_cast<int32_t>(tamanho - 44));
       std::fseek(f, 0, SEEK_SET);
       std::fwrite(cabecalho.data(), 1, cabecalho.size(), f);
       std::fclose(f);

@@ -36,6 +36,10 @@ struct Etapas {
   Lista fichas, padroes, fonemas, linhas;
 };
 
+// Writes the canonical 44-byte RIFF/WAVE header, block alignment included,
+// that the engine puts before its chunks and at the start of its file.
+void BuildWaveHeader(uint8_t* destino, int32_t taxa, int32_t bits, int32_t canais, int32_t tamanhoDados);
+
 class Tts {
  public:
   static constexpr int kTaxa = 16000;

@@ -85,7 +85,7 @@ bool UttsPortug::MatchLeft(const TRegra& r, int p) const {
         --c;
         break;
       default:
-        if (c < 1 || W(c) != Maiuscula(s)) return false;
+        if (c < 1 || Maiuscula(W(c)) != s) return false;
         --c;
     }
   }
@@ -126,7 +126,7 @@ bool UttsPortug::MatchRight(const TRegra& r, int p) const {
         if (c <= n_ && Maiuscula(W(c)) == 'S') ++c;
         break;
       default:
-        if (c > n_ || W(c) != Maiuscula(s)) return false;
+        if (c > n_ || Maiuscula(W(c)) != s) return false;
         ++c;
     }
   }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "tradutor/engine/arquivo.h"
+#include "tradutor/engine/mbrola.h"
 
 namespace engine {
 namespace {
@@ -107,8 +108,9 @@ bool UttsProsodia::LerChave(std::string_view linha) {
 
 // HERTZ=, TABHERTZ= or a pattern rule PREVIOUS|CURRENT|NEXT=PATTERN. A bad
 // number is shown and the value already in force is kept; a rule without
-// "=" or whose pattern is not three characters fails the load, since every
-// later stage takes a pattern by its three positions.
+// "=" fails the load. Every later stage takes a pattern by its three
+// positions, so a longer one is cut to three and a shorter one filled with
+// blanks, which select no pitch level.
 bool UttsProsodia::LerProsodia(std::string_view linha) {
   const std::string u = Maiusculas(linha);
   const std::string_view v = u;
@@ -136,11 +138,12 @@ bool UttsProsodia::LerProsodia(std::string_view linha) {
   }
   const size_t igual = v.find('=');
   TProsodia r;
-  r.pattern = std::string(Aparar(v.substr(igual == std::string_view::npos ? 0 : igual + 1)));
-  if (igual == std::string_view::npos || r.pattern.size() != 3) {
+  if (igual == std::string_view::npos) {
     errada();
     return false;
   }
+  r.pattern = std::string(Aparar(v.substr(igual + 1)).substr(0, 3));
+  r.pattern.resize(3, ' ');
   if (regras_.size() >= kMaxRegras) return true;
   std::string_view classes = Aparar(v.substr(0, igual));
   std::array<Limitada<3>*, 3> campos = {&r.previous, &r.current, &r.next};
@@ -316,7 +319,10 @@ std::string UttsProsodia::PitchTarget(int& estado, bool fimDaPalavra, const std:
   if (c < '0' || c > '9') return {};  // selects no level
   const int nivel = tabHertz_[static_cast<size_t>(c - '0')];
   if (nivel == 0) return {};
-  const auto hz = static_cast<int64_t>(std::trunc(nivel * fatorTom * hertz_)) / 100;
+  // Any pitch factor still gives a target the synthesizer takes, so a word
+  // is never lost to a melody out of its range.
+  const double alvo = std::trunc(nivel * fatorTom * hertz_) / 100;
+  const int hz = static_cast<int>(std::fmin(std::fmax(alvo, kMinHertzMbrola), kMaxHertzMbrola));
   return std::to_string(posicao) + " " + std::to_string(hz);
 }
 

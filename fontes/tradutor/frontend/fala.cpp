@@ -2,6 +2,7 @@
 #include "tradutor/frontend/fala.h"
 
 #include "plataforma/diario.h"
+#include "plataforma/texto1252.h"
 
 namespace frontend {
 
@@ -18,7 +19,7 @@ void Fala::SpeechFinish() {
 }
 
 void Fala::SpeakText(std::string_view text) {
-  Registrar("SpeakText", text);
+  Registrar("SpeakText", plataforma::Texto1252ParaUtf8(text));
   FalarTexto(text);
 }
 

@@ -60,9 +60,22 @@ void FrontEnd::IniciarFala(int speed, std::string_view messageDirectory) {
   if (speed < 1) speed = int(NumeroInicial(configuracao_.GetConfigValue("TRADUTOR", "VELOCIDADE")));
   if (speed < 1 || speed > 5) speed = 3;
   LoadSynthSettings(speed);
-  if (int r = difone_.DifOpen()) {
-    console_.WriteLine("Erro de inicializa\xE7\xE3o: " + std::to_string(r));
-    console_.WriteLine("Banco de dados de voz: " + difone_.Base());
+  // A file of the voice that opened but cannot be read is named; the game
+  // cannot speak without it either.
+  int r = 0;
+  std::string ilegivel;
+  try {
+    r = difone_.DifOpen();
+  } catch (const plataforma::ErroDeLeitura& erro) {
+    ilegivel = erro.Caminho();
+  }
+  if (r != 0 || !ilegivel.empty()) {
+    if (ilegivel.empty()) {
+      console_.WriteLine("Erro de inicializa\xE7\xE3o: " + std::to_string(r));
+      console_.WriteLine("Banco de dados de voz: " + difone_.Base());
+    } else {
+      console_.WriteLine("Erro de leitura no arquivo " + ilegivel);
+    }
     difone_.DifClose();
     std::string linha;
     std::getline(console_.Entrada(), linha);

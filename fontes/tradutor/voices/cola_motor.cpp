@@ -3,6 +3,7 @@
 
 #include "console/console.h"
 #include "plataforma/arquivos.h"
+#include "plataforma/texto1252.h"
 #include "tradutor/engine/minireg.h"
 
 namespace voices {
@@ -52,9 +53,9 @@ bool ColaMotor::EngineBackendInit(int, int velocidade, int tom, std::string_view
 }
 
 std::string ColaMotor::Porque() const {
-  if (!tts_.mbrola().motivo.empty()) return tts_.mbrola().motivo;
-  if (!tts_.mbrola().Carregada()) return "a voz " + config_.banco + " n\xE3o abriu";
-  return tts_.TtsErrorText();
+  if (!tts_.mbrola().motivo.empty()) return plataforma::Texto1252ParaUtf8(tts_.mbrola().motivo);
+  if (!tts_.mbrola().Carregada()) return plataforma::Texto1252ParaUtf8("a voz " + config_.banco + " n\xE3o abriu");
+  return plataforma::Texto1252ParaUtf8(tts_.TtsErrorText());
 }
 
 void ColaMotor::EngineBackendSpeak(std::string_view texto) {

@@ -50,7 +50,7 @@ class ColaMotor {
   void EngineBackendFinish();
 
   const ConfigMotor& Config() const { return config_; }
-  // Why the engine did not start, for the event log.
+  // Why the engine did not start, in UTF-8 for the event log.
   std::string Porque() const;
 
  private:

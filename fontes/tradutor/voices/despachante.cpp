@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "plataforma/diario.h"
+#include "plataforma/texto1252.h"
 
 namespace voices {
 
@@ -59,7 +60,7 @@ bool Despachante::Iniciar(int voz, int velocidade, int tom, std::string_view arq
 }
 
 void Despachante::BackendSpeak(std::string_view texto) {
-  plataforma::diario::Registrar("voz-texto", texto);
+  plataforma::diario::Registrar("voz-texto", plataforma::Texto1252ParaUtf8(texto));
   falando_ = true;
   if (Motor()) motor_->EngineBackendSpeak(texto);
   else if (Sapi5()) sapi5_.Sapi5Speak(texto);
@@ -71,13 +72,14 @@ bool Despachante::BackendBusy(int modo) {
   bool ocupado = Motor() ? motor_->EngineBackendBusy() : Sapi5() ? sapi5_.Sapi5Busy() : sapi4_.Sapi4Busy(modo);
   if (!ocupado && modo == 0 && falando_) {
     falando_ = false;
-    plataforma::diario::Registrar("voz-fim");
+    // The engine's busy test stops the speech itself when a key waits.
+    plataforma::diario::Registrar(Motor() && console_.KeyWaiting() ? "voz-parada" : "voz-fim");
   }
   return ocupado;
 }
 
 void Despachante::BackendStop() {
-  plataforma::diario::Registrar("voz-parada");
+  if (falando_) plataforma::diario::Registrar("voz-parada");
   falando_ = false;
   if (Motor()) motor_->EngineBackendStop();
   else if (Sapi5()) sapi5_.Sapi5Stop();

@@ -1,8 +1,9 @@
 // The voice back-end dispatcher: one set of five operations for the front
 // end, routed by the back-end kind given at start-up. Kinds 5 and 54 are the
 // asynchronous system voice (the speech service; espeak-ng through our audio
-// out), every other kind but 3 the engine-mode interface on espeak-ng; kind 3,
-// the phonetic engine, has no glue yet and does not start.
+// out), kind 3 the phonetic engine through its glue (our synthesizer library
+// and voice, played by the wave player), every other kind the engine-mode
+// interface on espeak-ng.
 #pragma once
 
 #include <functional>
