@@ -2,6 +2,7 @@
 #include "game/jogo.h"
 
 #include "plataforma/diario.h"
+#include "plataforma/texto1252.h"
 
 namespace jogo {
 
@@ -83,7 +84,7 @@ int Jogo::ChooseWord() {
   do i = RandomIndex(WordCount);
   while (UsedFlags[i] || WordList[i].empty());
   UsedFlags[i] = true;
-  plataforma::diario::Registrar("palavra", std::to_string(i) + " " + WordList[i]);
+  plataforma::diario::Registrar("palavra", std::to_string(i) + " " + plataforma::Texto1252ParaUtf8(WordList[i]));
   return i;
 }
 

@@ -36,23 +36,27 @@ int TamanhoUtf8(int c) {
   return 0;
 }
 
-// A list is UTF-8 when it starts with the byte-order mark or holds one
-// complete sequence of UTF-8: the letters of Windows-1252 never form one, as
-// none of them is a continuation byte. Leaves the file at its text, after
-// the mark. False also when the file cannot be read twice.
-bool ListaEmUtf8(std::FILE* f) {
+// How a list is written: UTF-8 when it starts with the byte-order mark or
+// holds one complete sequence of UTF-8 (the letters of Windows-1252 never
+// form one, as none of them is a continuation byte); else Windows-1252.
+// `inicio` is where its text starts, after the mark.
+struct Codificacao {
+  bool utf8 = false;
+  long inicio = 0;
+};
+
+Codificacao CodificacaoDaLista(std::FILE* f) {
   unsigned char marca[3];
-  const bool comMarca = std::fread(marca, 1, 3, f) == 3 && std::memcmp(marca, "\xEF\xBB\xBF", 3) == 0;
-  bool utf8 = comMarca;
+  if (std::fread(marca, 1, 3, f) == 3 && std::memcmp(marca, "\xEF\xBB\xBF", 3) == 0) return {true, 3};
   std::rewind(f);
-  for (int c, faltam = 0; !utf8 && (c = std::getc(f)) != EOF && c != kCtrlZ;) {
+  for (int c, faltam = 0; (c = std::getc(f)) != EOF && c != kCtrlZ;) {
     if (faltam > 0 && (c & 0xC0) == 0x80) {
-      utf8 = --faltam == 0;
+      if (--faltam == 0) return {true, 0};
     } else {
       faltam = TamanhoUtf8(c) - 1;
     }
   }
-  return std::fseek(f, comMarca ? 3 : 0, SEEK_SET) == 0 && utf8;
+  return {};
 }
 
 // The characters of the list as Windows-1252 bytes, with one of look-ahead;
@@ -101,7 +105,14 @@ void Jogo::LoadWordList() {
     SayMessage("JGARNENC");
     CancelarPrograma("JGPRGCAN");
   }
-  LeitorDaLista leitor(arquivo.get(), acentos_ && ListaEmUtf8(arquivo.get()));
+  std::FILE* f = arquivo.get();
+  Codificacao codificacao;
+  if (acentos_) {
+    codificacao = CodificacaoDaLista(f);
+    // The text is read again from its start; a list that cannot be is unreadable.
+    if (std::ferror(f) || std::fseek(f, codificacao.inicio, SEEK_SET) != 0) ErroDeLeitura();
+  }
+  LeitorDaLista leitor(f, codificacao.utf8);
   WordList.clear();
   WordCount = 0;
   auto fimDoTexto = [&leitor] { return leitor.Espiar() == EOF || leitor.Espiar() == kCtrlZ; };
