@@ -262,6 +262,7 @@ struct CasoLista {
   std::string conteudo;
   std::vector<std::string> mensagens;  // the recordings after the title, in order
   std::vector<std::string> linhas;     // text from row 3 on
+  std::string secoes = "";             // more keys of [MIRTALAN] for this list
 };
 
 void PrintTo(const CasoLista& caso, std::ostream* os) { *os << caso.nome; }
@@ -276,6 +277,7 @@ std::string Repetir(const std::string& linha, int n) {
 
 TEST_P(ListaTest, LoadsOrStopsWithItsMessage) {
   const CasoLista& caso = GetParam();
+  Configurar(caso.secoes);
   Palavras(caso.conteudo);
   Partida p = Jogar("");
   EXPECT_EQ(p.codigo, 0);
@@ -286,6 +288,7 @@ TEST_P(ListaTest, LoadsOrStopsWithItsMessage) {
   for (size_t i = 0; i < caso.linhas.size(); ++i) EXPECT_EQ(p.Texto(int(i) + 3), caso.linhas[i]) << i;
 }
 
+const std::string kAcentos = "ACENTOS=S\n";
 const std::string kLinhaErrada12 = Repetir("casa\r\n", 11) + "Casa \r\nmesa\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -307,8 +310,124 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Nao ha palavras em MIRTALAN.PAL", "O programa foi cancelado."}},
         CasoLista{"umaPalavraEntreBrancas", "\nLUA\n\n", {"JGUMAPAL", "JGPLIM", "JGPLIM", "JGPLIM"},
                   {"...  -> Que letra ?"}},
-        CasoLista{"erroDepoisDeBrancas", "SOL\n\n\nS L\n", {"JGERRPAL"}, {"Em MIRTALAN.PAL, um erro na linha 4"}}),
+        CasoLista{"erroDepoisDeBrancas", "SOL\n\n\nS L\n", {"JGERRPAL"}, {"Em MIRTALAN.PAL, um erro na linha 4"}},
+        // With accents on, only the accented letters of Portuguese join A to Z.
+        CasoLista{"enhe", "MA\xC7\xC3\nLUA\nNI\xD1O\n", {"JGERRPAL"}, {"Em MIRTALAN.PAL, um erro na linha 3"}, kAcentos},
+        CasoLista{"esseTe", "LUA\nSTRA\xDF" "E\n", {"JGERRPAL"}, {"Em MIRTALAN.PAL, um erro na linha 2"}, kAcentos},
+        CasoLista{"digito", "P\xC3O\nLUA2\n", {"JGERRPAL"}, {"Em MIRTALAN.PAL, um erro na linha 2"}, kAcentos},
+        CasoLista{"branco", "LUA\nLUA\nMA\xC7\xC3 \n", {"JGERRPAL"}, {"Em MIRTALAN.PAL, um erro na linha 3"}, kAcentos},
+        CasoLista{"utf8Invalido", "MA\xC3\x87\xC3\x83\nLUA\nMA\xC3\x28\n", {"JGERRPAL"},
+                  {"Em MIRTALAN.PAL, um erro na linha 3"}, kAcentos},
+        CasoLista{"utf8Cortado", "\xEF\xBB\xBFLUA\nMA\xC3", {"JGERRPAL"}, {"Em MIRTALAN.PAL, um erro na linha 2"},
+                  kAcentos},
+        CasoLista{"utf8Enhe", "MA\xC3\x87\xC3\x83\nNI\xC3\x91O\n", {"JGERRPAL"},
+                  {"Em MIRTALAN.PAL, um erro na linha 2"}, kAcentos},
+        CasoLista{"utf8Euro", "P\xC3\x83O\n\xE2\x82\xAC\n", {"JGERRPAL"}, {"Em MIRTALAN.PAL, um erro na linha 2"},
+                  kAcentos},
+        // Without the key, the accented list stops at its first line, as any list with accents.
+        CasoLista{"listaComAcentosDesligada", apoio::LerArquivo(MIRTALAN_DADOS "/acentos.pal"), {"JGERRPAL", "JGPRGCAN"},
+                  {"Em MIRTALAN.PAL, um erro na linha 1", "O programa foi cancelado."}},
+        CasoLista{"listaComAcentos", apoio::LerArquivo(MIRTALAN_DADOS "/acentos.pal"), {"JGPLIM"}, {}, kAcentos}),
     [](const auto& info) { return std::string(info.param.nome); });
+
+// Words as they are written, with accents on: a letter reveals every
+// position written on it, and the word is shown and said with its accents.
+class AcentosTest : public JogoTest {
+ protected:
+  void SetUp() override { Configurar(kAcentos); }
+};
+
+struct CasoCodificacao {
+  const char* nome;
+  std::string conteudo;
+};
+
+void PrintTo(const CasoCodificacao& caso, std::ostream* os) { *os << caso.nome; }
+
+class CodificacaoTest : public AcentosTest, public testing::WithParamInterface<CasoCodificacao> {};
+
+// MAÇÃ played by a, c, m: the same game whatever the list's encoding.
+TEST_P(CodificacaoTest, MacaIsPlayedWithItsAccents) {
+  Palavras(GetParam().conteudo);
+  Partida p = Jogar("acm");
+  EXPECT_EQ(p.codigo, 0);
+  EXPECT_THAT(p.Eventos("palavras"), ElementsAre("palavras 2"));
+  EXPECT_EQ(p.Texto(3), "....  -> Que letra ? A");
+  EXPECT_EQ(p.Texto(4), ".A.\xC3  -> Que letra ? C");
+  EXPECT_EQ(p.Texto(5), ".A\xC7\xC3  -> Que letra ? M");
+  EXPECT_EQ(p.Texto(6), "MA\xC7\xC3");
+  EXPECT_EQ(p.Texto(7), "Parabens !  Era essa palavra mesmo.");
+  EXPECT_EQ(p.Texto(8), "A palavra era: MA\xC7\xC3");
+  // Each accented position is spoken with its own recording: Ç is 199, Ã 195.
+  std::vector<std::string> e = p.Pedidos();
+  auto m = std::find(e.begin(), e.end(), "tecla 109");
+  ASSERT_NE(m, e.end());
+  EXPECT_EQ(std::vector<std::string>(m + 1, m + 9),
+            (std::vector<std::string>{"SpeakChar 77", "SpeakChar 77", "SpeakChar 65", "SpeakChar 199",
+                                      "SpeakChar 195", "PlayNamedSound JGPARABE", "PlayNamedSound JGERA",
+                                      "SpeakText MA\xC3\x87\xC3\x83"}));
+  EXPECT_THAT(p.Eventos("som"), Contains("som arquivo _199.wav"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Listas, CodificacaoTest,
+    testing::Values(CasoCodificacao{"windows1252", "ma\xE7\xE3\r\nMA\xC7\xC3\r\n"},
+                    CasoCodificacao{"utf8", "ma\xC3\xA7\xC3\xA3\nMA\xC3\x87\xC3\x83\n"},
+                    CasoCodificacao{"utf8ComMarca", "\xEF\xBB\xBFma\xC3\xA7\xC3\xA3\nMA\xC3\x87\xC3\x83\n"}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(AcentosTest, AnAccentedKeyIsItsBaseLetterAndEnterRepeatsBaseLetters) {
+  Palavras("MA\xC7\xC3\nMA\xC7\xC3\n");
+  // "ã", then "A" again, then "ç", then Enter.
+  Partida p = Jogar("\xE3" "A\xE7<Enter>");
+  EXPECT_EQ(p.Texto(3), "....  -> Que letra ? A");
+  EXPECT_EQ(p.Texto(4), ".A.\xC3  -> Que letra ? A");
+  EXPECT_EQ(p.Texto(5), "Letra repetida, bestinha ?");
+  EXPECT_EQ(p.Texto(6), ".A.\xC3  -> Que letra ? C");
+  EXPECT_EQ(p.Texto(7), ".A\xC7\xC3  -> Que letra ?");
+  EXPECT_EQ(p.Texto(8), "Vou repetir o que voce falou:");
+  EXPECT_EQ(p.Texto(9), "AC");
+  EXPECT_THAT(p.Eventos("PlayNamedSound JGTCHEN"), testing::IsEmpty());
+}
+
+struct CasoPalavra {
+  const char* nome;
+  std::string linha;   // Windows-1252
+  std::string teclas;  // the letters that win the round
+};
+
+void PrintTo(const CasoPalavra& caso, std::ostream* os) { *os << caso.nome; }
+
+class PalavraAcentuadaTest : public AcentosTest, public testing::WithParamInterface<CasoPalavra> {};
+
+TEST_P(PalavraAcentuadaTest, BaseLettersRevealEveryAccentedForm) {
+  const CasoPalavra& caso = GetParam();
+  Palavras(caso.linha + "\n" + caso.linha + "\n");
+  Partida p = Jogar(caso.teclas);
+  EXPECT_EQ(p.codigo, 0);
+  EXPECT_THAT(p.Eventos("PlayNamedSound JGTCHEN"), testing::IsEmpty());
+  EXPECT_EQ(p.Texto(int(caso.teclas.size()) + 3), caso.linha);
+  EXPECT_EQ(p.Texto(int(caso.teclas.size()) + 5), "A palavra era: " + caso.linha);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Palavras, PalavraAcentuadaTest,
+    testing::Values(CasoPalavra{"eSo", "\xC9", "e"}, CasoPalavra{"trema", "PING\xDCIM", "pingum"},
+                    CasoPalavra{"soAcentos", "\xC1\xC9\xCD\xD3\xDA\xC0\xC2\xC3\xCA\xD4\xD5\xDC\xC7", "aeiouc"}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(AcentosTest, AccentedLinesAreUpperCasedAndCutTo40Letters) {
+  std::string utf8;
+  for (int i = 0; i < 45; ++i) utf8 += "\xC3\xA7";  // ç
+  Palavras(utf8 + "\n" + utf8 + "\n");
+  Partida p = Jogar("");
+  EXPECT_THAT(p.Eventos("palavra"), Contains("palavra 0 " + [] {
+                std::string c;
+                for (int i = 0; i < 40; ++i) c += "\xC3\x87";
+                return c;
+              }()));
+  EXPECT_EQ(p.Texto(3), std::string(40, '.') + "  -> Que");
+}
 
 // The build's picture, centred on the headless 640 x 400 window while the
 // title is said, and hidden after the pause, before the word list is read.

@@ -2,6 +2,7 @@
 #include "game/jogo.h"
 
 #include "plataforma/diario.h"
+#include "plataforma/texto1252.h"
 
 namespace jogo {
 
@@ -21,6 +22,7 @@ void Jogo::GameStartup() {
     MessageDirectory += '/';
   WordListPath = configuracao_.Caminho("MIRTALAN", "ARQPALAVRAS");
   if (WordListPath.empty()) WordListPath = MessageDirectory + "mirtalan.pal";
+  acentos_ = frontend::FlagLigada(configuracao_.GetConfigValue("MIRTALAN", "ACENTOS"));
   fala_.SpeechStart(0, MessageDirectory);
   console_.ClearWindow();
   console_.SetConsoleTitle("Mirtalan");
@@ -82,7 +84,7 @@ int Jogo::ChooseWord() {
   do i = RandomIndex(WordCount);
   while (UsedFlags[i] || WordList[i].empty());
   UsedFlags[i] = true;
-  plataforma::diario::Registrar("palavra", std::to_string(i) + " " + WordList[i]);
+  plataforma::diario::Registrar("palavra", std::to_string(i) + " " + plataforma::Texto1252ParaUtf8(WordList[i]));
   return i;
 }
 

@@ -53,6 +53,8 @@ class Jogo {
   [[noreturn]] void ErroNaLista(int linha);
   [[noreturn]] void ErroDeLeitura();
   [[noreturn]] void CancelarPrograma(std::string_view codigo);
+  uint8_t LetraDaLista(int c) const;
+  uint8_t LetraTeclada(uint8_t k) const;
   void DescartarTeclas();
   void EsperarFala();
   void SoletrarPalavra();
@@ -63,6 +65,8 @@ class Jogo {
   const frontend::Configuracao& configuracao_;
   frontend::Fala& fala_;
   std::mt19937 gerador_;
+  // [MIRTALAN] ACENTOS: words as they are written, with their accents.
+  bool acentos_ = false;
 };
 
 }  // namespace jogo

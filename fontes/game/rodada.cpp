@@ -1,6 +1,8 @@
 // One round of hangman: the word's state spelled before every question, one
-// letter per question, a figure stage per miss, and the three endings.
+// letter per question, a figure stage per miss, and the three endings. A
+// letter reveals every position written on it, accented or not.
 #include "game/jogo.h"
+#include "plataforma/texto1252.h"
 
 namespace jogo {
 
@@ -30,7 +32,7 @@ void Jogo::PlayRound(const std::string& word) {
     console_.PauseMs(400);
     DescartarTeclas();
     SayMessage("JGQUELET");
-    uint8_t k = Maiuscula(console_.NextKey());
+    uint8_t k = LetraTeclada(console_.NextKey());
     if (k == 13 || k == 32 || k == 0) {
       if (k == 0) console_.NextKey();
       RepetirLetras();
@@ -53,7 +55,7 @@ void Jogo::PlayRound(const std::string& word) {
       TriedLetters[k - 'A'] = true;
       bool errou = true;
       for (size_t i = 0; i < palavra.size(); ++i)
-        if (uint8_t(palavra[i]) == k) {
+        if (plataforma::LetraBase(uint8_t(palavra[i])) == k) {
           RevealedPositions[i] = true;
           errou = false;
         }
@@ -61,6 +63,13 @@ void Jogo::PlayRound(const std::string& word) {
     }
   } while (!enforcado);
   Final("JGENFORC", true);
+}
+
+// The key as a guess: upper-cased; with accents on, an accented letter is
+// its base letter ("ã" is "A"), the letter whose positions it reveals.
+uint8_t Jogo::LetraTeclada(uint8_t k) const {
+  if (acentos_ && plataforma::LetraBase(k)) return plataforma::LetraBase(k);
+  return Maiuscula(k);
 }
 
 void Jogo::RepetirLetras() {

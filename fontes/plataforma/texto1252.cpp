@@ -90,6 +90,26 @@ std::string Digitado1252(std::string_view utf8) {
   return bytes;
 }
 
+unsigned char LetraBase(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
+  if (c >= 'A' && c <= 'Z') return c;
+  // The accented letters of Portuguese, upper and lower case 32 apart.
+  switch (c >= 0xE0 ? c - 32 : c) {
+    case 0xC0: case 0xC1: case 0xC2: case 0xC3: return 'A';  // À Á Â Ã
+    case 0xC9: case 0xCA: return 'E';                        // É Ê
+    case 0xCD: return 'I';                                   // Í
+    case 0xD3: case 0xD4: case 0xD5: return 'O';             // Ó Ô Õ
+    case 0xDA: case 0xDC: return 'U';                        // Ú Ü
+    case 0xC7: return 'C';                                   // Ç
+    default: return 0;
+  }
+}
+
+unsigned char MaiusculaPortuguesa(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
+  return c >= 0xE0 && LetraBase(c) ? static_cast<unsigned char>(c - 32) : c;
+}
+
 void UsarLocaleUtf8() {
   const char* locale = std::setlocale(LC_CTYPE, "");
   if (!locale || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");

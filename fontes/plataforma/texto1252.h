@@ -20,6 +20,15 @@ std::string Texto1252ParaUtf8(std::string_view texto);
 // page lacks becomes "?", as in a Windows ANSI window.
 std::string Digitado1252(std::string_view utf8);
 
+// The letter a Portuguese letter is written on: "A" to "Z" for a letter of
+// either case, with or without its accent (both "ã" and "Ã" give "A", "ç"
+// gives "C"); 0 for anything else, "ñ" and "ß" among them.
+unsigned char LetraBase(unsigned char c);
+
+// Upper case of a Portuguese letter, accented ones too ("ã" is "Ã"); any
+// other byte unchanged.
+unsigned char MaiusculaPortuguesa(unsigned char c);
+
 // The user's character type locale if it is UTF-8, else C.UTF-8: the screens
 // exchange UTF-8 with X and with terminals, and a program that never calls
 // setlocale runs in the C locale, where Xlib drops UTF-8 window titles and
