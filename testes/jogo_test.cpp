@@ -37,6 +37,23 @@ class JogoTest : public testing::Test {
 
 std::string Figura(const Partida& p, int linha) { return p.tela.at(size_t(linha - 1)).substr(49, 25); }
 
+// Up to `n` events from index `de` on, fewer where the list ends first: a
+// list shorter than expected then fails the comparison instead of being read
+// past its end.
+std::vector<std::string> Trecho(const std::vector<std::string>& e, size_t de, size_t n) {
+  de = std::min(de, e.size());
+  return {e.begin() + long(de), e.begin() + long(std::min(e.size(), de + n))};
+}
+
+std::vector<std::string> Ultimos(const std::vector<std::string>& e, size_t n) {
+  return Trecho(e, e.size() - std::min(n, e.size()), n);
+}
+
+// Index of the first event that is `evento`; the list's size if none.
+size_t Posicao(const std::vector<std::string>& e, const std::string& evento) {
+  return size_t(std::find(e.begin(), e.end(), evento) - e.begin());
+}
+
 // Virtual milliseconds of the first event that begins with `evento`; -1 if none.
 long Quando(const Partida& p, const std::string& evento) {
   for (const std::string& l : p.diario) {
@@ -64,7 +81,7 @@ TEST_F(JogoTest, RoundOfSolWithAMissAHitAndARepeat) {
   std::vector<std::string> esperado = {"PlayNamedSound JGINIC",  "PlayNamedSound JGPLIM",   "PlayNamedSound JGPLIM",
                                        "PlayNamedSound JGPLIM",  "PlayNamedSound JGQUELET", "PlayNamedSound JGTCHEN",
                                        "PlayNamedSound JGCABECA"};
-  EXPECT_TRUE(std::equal(esperado.begin(), esperado.end(), fala.begin()));
+  EXPECT_EQ(Trecho(fala, 0, esperado.size()), esperado);
   EXPECT_THAT(p.Eventos("SpeakChar"), ElementsAre("SpeakChar 65", "SpeakChar 79", "SpeakChar 79", "SpeakChar 65",
                                                   "SpeakChar 79", "SpeakChar 79"));
 }
@@ -80,9 +97,9 @@ TEST_F(JogoTest, WinSpellsTheWholeWordThenSaysIt) {
   EXPECT_EQ(p.Texto(9), "");
   EXPECT_EQ(p.Texto(10), "Quer jogar de novo (s/n) ?");
   std::vector<std::string> e = p.Pedidos();
-  auto depois = std::find(e.begin(), e.end(), "tecla 108");
-  ASSERT_NE(depois, e.end());
-  EXPECT_EQ(std::vector<std::string>(depois + 1, depois + 10),
+  const size_t depois = Posicao(e, "tecla 108");
+  ASSERT_LT(depois, e.size());
+  EXPECT_EQ(Trecho(e, depois + 1, 9),
             (std::vector<std::string>{"SpeakChar 76", "SpeakChar 83", "SpeakChar 79", "SpeakChar 76",
                                       "PlayNamedSound JGPARABE", "PlayNamedSound JGERA", "SpeakText SOL",
                                       "PlayNamedSound JGDENOVO", "roteiro-fim"}));
@@ -96,9 +113,9 @@ TEST_F(JogoTest, EscGivesUpAndSpellsTheWordLetterByLetter) {
   EXPECT_EQ(p.Texto(5), "Desistiu, ein, pamonha !");
   EXPECT_EQ(p.Texto(6), "A palavra era: SOL");
   std::vector<std::string> e = p.Pedidos();
-  auto esc = std::find(e.begin(), e.end(), "tecla 27");
-  ASSERT_NE(esc, e.end());
-  EXPECT_EQ(std::vector<std::string>(esc + 1, esc + 8),
+  const size_t esc = Posicao(e, "tecla 27");
+  ASSERT_LT(esc, e.size());
+  EXPECT_EQ(Trecho(e, esc + 1, 7),
             (std::vector<std::string>{"SpeakChar 27", "PlayNamedSound JGDESIS", "PlayNamedSound JGERA", "SpeakChar 83",
                                       "SpeakChar 79", "SpeakChar 76", "SpeakText SOL"}));
 }
@@ -118,10 +135,11 @@ TEST_F(JogoTest, EighthMissHangsTheFigureWithoutShowingTheWordAgain) {
   EXPECT_EQ(Figura(p, 5), "     { \\ / }       \\\\XX  ");
   EXPECT_EQ(Figura(p, 25), "   @@@@@ @@@@@       XX  ");
   // The figure's cells keep the screen's columns 75 to 80 blank.
-  EXPECT_EQ(p.tela[4].substr(74), "      ");
+  EXPECT_EQ(p.tela.at(4).substr(74), "      ");
   std::vector<std::string> e = p.Eventos();
-  auto h = std::find(e.begin(), e.end(), "tecla 104");
-  EXPECT_THAT(std::vector<std::string>(h, e.end()), Not(Contains("PlayNamedSound JGPLIM")));
+  const size_t h = Posicao(e, "tecla 104");
+  ASSERT_LT(h, e.size());
+  EXPECT_THAT(Trecho(e, h, e.size()), Not(Contains("PlayNamedSound JGPLIM")));
   int linhaEnforcado = 0;
   for (int r = 1; r <= 25; ++r)
     if (p.Texto(r) == "Foi enforcado, boboca.") linhaEnforcado = r;
@@ -183,14 +201,16 @@ TEST_F(JogoTest, ReplayQuestionTakesAnyAnswerButN) {
   EXPECT_EQ(p.Eventos("palavra").size(), 6u);
   std::vector<std::string> e = p.Pedidos();
   std::vector<std::string> respostas;
-  for (size_t i = 1; i < e.size(); ++i)
+  for (size_t i = 1; i + 1 < e.size(); ++i)
     if (e[i - 1] == "PlayNamedSound JGDENOVO") respostas.push_back(e[i] + "," + e[i + 1]);
   EXPECT_THAT(respostas, ElementsAre("tecla 115,SpeakChar 83", "tecla 13,SpeakChar 13", "tecla 27,SpeakChar 27",
                                      "tecla 0,SpeakChar 0", "tecla 52,SpeakChar 52", "tecla 110,SpeakChar 78"));
   // The arrow's second byte waits in the queue and is thrown away before the next prompt.
   EXPECT_THAT(e, Contains("tecla 72"));
-  EXPECT_THAT(std::vector<std::string>(e.end() - 5, e.end()),
+  EXPECT_THAT(Ultimos(e, 5),
               ElementsAre("tecla 110", "SpeakChar 78", "PlayNamedSound JGTCHAU", "SpeechFinish", "saida 0"));
+  // The game clears the whole screen before it ends.
+  ASSERT_EQ(p.tela.size(), 25u);
   for (const std::string& linha : p.tela) EXPECT_EQ(linha, std::string(80, ' '));
 }
 
@@ -200,8 +220,7 @@ TEST_F(JogoTest, CtrlBreakEndsTheProgramAnywhere) {
   EXPECT_EQ(naPergunta.codigo, 255);
   // The window still exists, so the shut-down step marks it as ended.
   std::vector<std::string> eventos = naPergunta.Eventos();
-  EXPECT_THAT(std::vector<std::string>(eventos.end() - 2, eventos.end()),
-              ElementsAre("titulo Programa terminado", "saida 255"));
+  EXPECT_THAT(Ultimos(eventos, 2), ElementsAre("titulo Programa terminado", "saida 255"));
   // While the title's recording plays, its wait handles the key at once.
   Partida naFala = Jogar("<pause:100><Ctrl+Break>");
   EXPECT_EQ(naFala.codigo, 255);
@@ -360,9 +379,9 @@ TEST_P(CodificacaoTest, MacaIsPlayedWithItsAccents) {
   EXPECT_EQ(p.Texto(8), "A palavra era: MA\xC7\xC3");
   // Each accented position is spoken with its own recording: Ç is 199, Ã 195.
   std::vector<std::string> e = p.Pedidos();
-  auto m = std::find(e.begin(), e.end(), "tecla 109");
-  ASSERT_NE(m, e.end());
-  EXPECT_EQ(std::vector<std::string>(m + 1, m + 9),
+  const size_t m = Posicao(e, "tecla 109");
+  ASSERT_LT(m, e.size());
+  EXPECT_EQ(Trecho(e, m + 1, 8),
             (std::vector<std::string>{"SpeakChar 77", "SpeakChar 77", "SpeakChar 65", "SpeakChar 199",
                                       "SpeakChar 195", "PlayNamedSound JGPARABE", "PlayNamedSound JGERA",
                                       "SpeakText MA\xC3\x87\xC3\x83"}));
@@ -436,10 +455,9 @@ TEST_F(JogoTest, SplashPictureIsShownWhileTheTitleIsSaidThenHidden) {
   Partida p = Jogar("<Esc>n");
   EXPECT_EQ(p.codigo, 0);
   const std::vector<std::string> e = p.Eventos();
-  auto carregada = std::find(e.begin(), e.end(), "LoadPicture " MIRTALAN_DADOS "/jogo/mirtalan.bmp 480x320");
-  ASSERT_LE(carregada + 3, e.end()) << "a figura de abertura nao foi carregada";
-  EXPECT_THAT(std::vector<std::string>(carregada + 1, carregada + 3),
-              ElementsAre("ShowPicture 80 40 480x320", "PlayNamedSound JGINIC"));
+  const size_t carregada = Posicao(e, "LoadPicture " MIRTALAN_DADOS "/jogo/mirtalan.bmp 480x320");
+  ASSERT_LT(carregada, e.size()) << "a figura de abertura nao foi carregada";
+  EXPECT_THAT(Trecho(e, carregada + 1, 2), ElementsAre("ShowPicture 80 40 480x320", "PlayNamedSound JGINIC"));
   EXPECT_THAT(p.Eventos("HidePicture"), ElementsAre("HidePicture"));
   EXPECT_GE(Quando(p, "HidePicture"), Quando(p, "ShowPicture") + 2000);
   EXPECT_LE(Quando(p, "HidePicture"), Quando(p, "palavras"));
@@ -599,7 +617,7 @@ TEST_F(JogoTest, RecordingsPlayInTheOrderOfTheRound) {
   Partida p = Jogar("a");
   std::vector<std::string> sons;
   for (const std::string& e : p.Eventos("som")) sons.push_back(e.substr(4));
-  EXPECT_THAT(std::vector<std::string>(sons.begin(), sons.begin() + 10),
+  EXPECT_THAT(Trecho(sons, 0, 10),
               ElementsAre("arquivo JGINIC.wav", "arquivo JGPLIM.wav", "arquivo JGPLIM.wav", "arquivo JGPLIM.wav",
                           "arquivo JGQUELET.wav", "arquivo _65.wav", "arquivo JGTCHEN.wav", "arquivo JGCABECA.wav",
                           "arquivo JGPLIM.wav", "arquivo JGPLIM.wav"));
