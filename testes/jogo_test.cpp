@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
 
 #include "apoio.h"
@@ -698,6 +699,7 @@ class VozOuvidaTest : public JogoTest {
  protected:
   void Voz(int tipo, const std::string& secoes = "") {
     Configurar("[TRADUTOR]\nSAPI=S\n[SERVFALA]\nTIPOSAPI=" + std::to_string(tipo) + "\n" + secoes);
+    apoio::EscreverArquivo(dir / "TALVEN.REG", apoio::LerArquivo(MIRTALAN_DADOS "/TALVEN.REG"));
     Palavras("SOL\nSOL\n");
   }
   // How many samples of the timeline between a and b ms are far from silence.
@@ -721,65 +723,94 @@ class VozOuvidaTest : public JogoTest {
   apoio::Variavel som{"TALVEN_SOM", (dir / "som.wav").string()};
 };
 
-// Games whose word is spoken by a system voice on the espeak-ng library
-// (kind 54: the asynchronous voice; kind 4: the engine with its notices),
-// heard through the stream voice.
-class VozDoSistemaTest : public VozOuvidaTest, public testing::WithParamInterface<int> {
- protected:
-  void SetUp() override { Voz(GetParam()); }
+// Each voice kind, as the log shows it speak the word and stop.
+struct CasoVoz {
+  const char* nome;
+  int tipo;
+  const char* inicio;  // the log's line when the back-end starts
+  const char* pecas;   // the pieces of the word on their way to the sound
+  const char* alheio;  // sound that must not be heard during the word
+  const char* corte;   // the event of the cut when a key stops the word
+  const char* formaDoCorte;
+  long demoraDoCorte;  // how long after the key the sound stops, at most
+  std::array<const char*, 2> paradas;  // the cut and the voice's stop, in the order they come
 };
 
-TEST_P(VozDoSistemaTest, TheWordIsSpokenByTheSystemVoiceAndHeardInTheTimeline) {
+void PrintTo(const CasoVoz& caso, std::ostream* os) { *os << caso.nome; }
+
+class OutraVozTest : public VozOuvidaTest, public testing::WithParamInterface<CasoVoz> {
+ protected:
+  void SetUp() override { Voz(GetParam().tipo); }
+};
+
+TEST_P(OutraVozTest, TheWordIsSpokenByTheVoiceAndHeardInTheTimeline) {
+  const CasoVoz& c = GetParam();
   Partida p = Jogar("sol");
   EXPECT_EQ(p.codigo, 0);
   std::vector<std::string> e = p.Eventos();
-  const std::string tipo = std::to_string(GetParam());
-  ASSERT_LT(Achar(e, "voz-inicio " + tipo + " "), e.size());
+  ASSERT_LT(Achar(e, c.inicio), e.size());
   size_t fala = Achar(e, "SpeakText SOL");
   ASSERT_LT(fala, e.size());
   EXPECT_EQ(e.at(fala + 1), "voz-texto SOL");
-  // The diphone voice says nothing of it: the pieces go to the stream voice.
   size_t fim = Achar(e, "voz-fim", fala);
   ASSERT_LT(fim, e.size());
+  // The diphone voice says nothing of it: the pieces go the voice's way.
   std::vector<std::string> entre(e.begin() + long(fala), e.begin() + long(fim));
-  EXPECT_THAT(entre, Contains(testing::StartsWith("fluxo ")));
-  EXPECT_THAT(entre, Not(Contains(testing::StartsWith("som imagem"))));
+  EXPECT_THAT(entre, Contains(testing::MatchesRegex(c.pecas)));
+  EXPECT_THAT(entre, Not(Contains(testing::MatchesRegex(c.alheio))));
   // The next recording waits for the end of the word.
   EXPECT_LT(fim, Achar(e, "som arquivo", fala));
   const long t0 = Quando(p, "voz-texto"), t1 = Quando(p, "voz-fim");
   EXPECT_GT(t1, t0 + 200);
   EXPECT_GT(Ouvidas(t0, t1), 11025u / 20);
+  // Its end is logged once, and the keys that find it silent stop nothing.
+  EXPECT_EQ(std::count(e.begin(), e.end(), "voz-fim"), 1);
+  EXPECT_THAT(e, Not(Contains("voz-parada")));
 }
 
-TEST_P(VozDoSistemaTest, AKeyDuringTheWordSilencesItAndIsReadByTheGame) {
+TEST_P(OutraVozTest, AKeyDuringTheWordSilencesItAndIsReadByTheGame) {
+  const CasoVoz& c = GetParam();
   long texto = 0;
   Partida p;
   ASSERT_NO_FATAL_FAILURE(CortarAPalavra(texto, p));
   EXPECT_EQ(p.codigo, 0);
   std::vector<std::string> e = p.Eventos();
-  size_t corte = Achar(e, "fluxo-corte");
+  const size_t corte = Achar(e, c.corte);
   ASSERT_LT(corte, e.size());
-  EXPECT_THAT(e[corte], testing::MatchesRegex("fluxo-corte [0-9]+ de [0-9]+ ms"));
-  // The voice's busy test waits up to 20 ms, and the engine's stop waits
-  // 50 ms before it resets the audio: the cut comes that much after the key.
-  const long cortada = Quando(p, "fluxo-corte");
+  EXPECT_THAT(e[corte], testing::MatchesRegex(c.formaDoCorte));
+  const long cortada = Quando(p, c.corte);
   EXPECT_GE(cortada, texto + 100);
-  EXPECT_LE(cortada, texto + 100 + (GetParam() == 4 ? 50 : 20));
-  size_t parada = Achar(e, "voz-parada");
-  ASSERT_LT(parada, e.size());
-  EXPECT_LT(parada, corte);
-  EXPECT_LT(corte, Achar(e, "tecla 110"));
-  EXPECT_EQ(Achar(e, "voz-fim"), e.size());
+  EXPECT_LE(cortada, texto + 100 + c.demoraDoCorte);
+  // The voice is stopped once, and all of it comes before the game reads
+  // the key; the cut word is not logged as ended.
+  EXPECT_EQ(std::count(e.begin(), e.end(), "voz-parada"), 1);
+  const size_t primeira = Achar(e, c.paradas[0]), segunda = Achar(e, c.paradas[1]), tecla = Achar(e, "tecla 110");
+  EXPECT_LT(primeira, segunda);
+  EXPECT_LT(segunda, tecla);
+  EXPECT_LT(tecla, e.size());
+  EXPECT_THAT(e, Not(Contains("voz-fim")));
   // Nothing of the word is heard after the key.
   EXPECT_GT(Ouvidas(texto, texto + 100), 0u);
   EXPECT_EQ(Ouvidas(cortada + 1, cortada + 2000), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Espeak, VozDoSistemaTest, testing::Values(54, 4));
-
-}  // namespace
-
-namespace {
+// The system voices on the espeak-ng library (kind 54: the asynchronous
+// voice; kind 4: the engine with its notices) are heard through the stream
+// voice, which is cut after the voice is stopped: the voice's busy test waits
+// up to 20 ms, and the engine's stop 50 ms before it resets the audio. The
+// phonetic engine (kind 3) on our own synthesizer library and voice is heard
+// in 16 kHz chunks through the wave player, whose busy test stops the sound
+// itself, at once, before the voice is told.
+INSTANTIATE_TEST_SUITE_P(
+    Tipos, OutraVozTest,
+    testing::Values(CasoVoz{"espeak54", 54, "voz-inicio 54 ", "fluxo .*", "som imagem .*", "fluxo-corte",
+                            "fluxo-corte [0-9]+ de [0-9]+ ms", 20, {"voz-parada", "fluxo-corte"}},
+                    CasoVoz{"espeak4", 4, "voz-inicio 4 ", "fluxo .*", "som imagem .*", "fluxo-corte",
+                            "fluxo-corte [0-9]+ de [0-9]+ ms", 50, {"voz-parada", "fluxo-corte"}},
+                    CasoVoz{"motor3", 3, "voz-inicio 3 motor mirvoz", "som imagem [0-9]+ 16000/16/1",
+                            "som imagem [0-9]+ 11025/8/1", "som-parado", "som-parado", 0,
+                            {"som-parado", "voz-parada"}}),
+    [](const auto& info) { return std::string(info.param.nome); });
 
 // A speech service that cannot be reached leaves the word to the diphone
 // voice, and the reason in the log.
@@ -795,63 +826,8 @@ TEST_F(VozOuvidaTest, WithoutTheSpeechServiceTheDiphoneVoiceSaysTheWord) {
   EXPECT_THAT(e.at(fala + 1), testing::StartsWith("som imagem "));
 }
 
-}  // namespace
-
-namespace {
-
-// Games whose word is said by the phonetic engine (kind 3) on our own
-// synthesizer library and voice, heard in 16 kHz chunks through the wave
-// player.
-class MotorFoneticoTest : public VozOuvidaTest {
- protected:
-  void SetUp() override {
-    Voz(3);
-    apoio::EscreverArquivo(dir / "TALVEN.REG", apoio::LerArquivo(MIRTALAN_DADOS "/TALVEN.REG"));
-  }
-};
-
-TEST_F(MotorFoneticoTest, TheWordIsSpokenByTheEngineAndHeardInTheTimeline) {
-  Partida p = Jogar("sol");
-  EXPECT_EQ(p.codigo, 0);
-  std::vector<std::string> e = p.Eventos();
-  ASSERT_LT(Achar(e, "voz-inicio 3 motor mirvoz"), e.size());
-  size_t fala = Achar(e, "SpeakText SOL");
-  ASSERT_LT(fala, e.size());
-  EXPECT_EQ(e.at(fala + 1), "voz-texto SOL");
-  size_t fim = Achar(e, "voz-fim", fala);
-  ASSERT_LT(fim, e.size());
-  std::vector<std::string> entre(e.begin() + long(fala), e.begin() + long(fim));
-  EXPECT_THAT(entre, Contains(testing::MatchesRegex("som imagem [0-9]+ 16000/16/1")));
-  // The next recording waits for the end of the word.
-  EXPECT_LT(fim, Achar(e, "som arquivo", fala));
-  const long t0 = Quando(p, "voz-texto"), t1 = Quando(p, "voz-fim");
-  EXPECT_GT(t1, t0 + 200);
-  EXPECT_GT(Ouvidas(t0, t1), 11025u / 20);
-  // Its end is logged once, and the keys that find it silent stop nothing.
-  EXPECT_EQ(std::count(e.begin(), e.end(), "voz-fim"), 1);
-  EXPECT_THAT(e, Not(Contains("voz-parada")));
-}
-
-TEST_F(MotorFoneticoTest, AKeyDuringTheWordSilencesItAndIsReadByTheGame) {
-  long texto = 0;
-  Partida p;
-  ASSERT_NO_FATAL_FAILURE(CortarAPalavra(texto, p));
-  EXPECT_EQ(p.codigo, 0);
-  std::vector<std::string> e = p.Eventos();
-  const size_t parada = Achar(e, "som-parado");
-  ASSERT_LT(parada, e.size());
-  // The engine's busy test itself stops the sound, before the game reads the key.
-  EXPECT_LT(parada, Achar(e, "tecla 110"));
-  EXPECT_GT(Ouvidas(texto, texto + 100), 0u);
-  const long parado = Quando(p, "som-parado");
-  EXPECT_EQ(Ouvidas(parado + 1, parado + 2000), 0u);
-  // The cut word is logged as stopped, once, and not as ended.
-  EXPECT_EQ(std::count(e.begin(), e.end(), "voz-parada"), 1);
-  EXPECT_LT(Achar(e, "voz-parada"), Achar(e, "tecla 110"));
-  EXPECT_THAT(e, Not(Contains("voz-fim")));
-}
-
-TEST_F(MotorFoneticoTest, WithoutAUsableLibraryOrVoiceTheDiphoneVoiceSpeaks) {
+// The phonetic engine without its library, voice or language files.
+TEST_F(VozOuvidaTest, WithoutAUsableLibraryOrVoiceTheDiphoneVoiceSpeaks) {
   const struct {
     const char* caso;
     std::string bibliotecas;  // LD_LIBRARY_PATH
