@@ -214,13 +214,15 @@ TEST(NumerosTest, LeadingNumbersAndFlags) {
     bool completo;
   } casos[] = {{"12", 12, true},   {"12x", 12, false}, {"  7", 7, true}, {"-5", -5, true},
                {"$1F", 31, true},  {"0x10", 16, true}, {"", 0, false},   {"x", 0, false},
-               {"99999999999999999999", 99999999999999999, true}};
+               // Digits that would overflow are read and dropped: the value
+               // keeps the leading digits that fit, never wraps to the other sign.
+               {"99999999999999999999", 999999999999999999, true},
+               {"-99999999999999999999", -999999999999999999, true},
+               {"$FFFFFFFFFFFFFFFFFF", 0xFFFFFFFFFFFFFFF, true}};
   for (const auto& c : casos) {
     bool completo;
-    long v = frontend::NumeroInicial(c.texto, &completo);
+    EXPECT_EQ(frontend::NumeroInicial(c.texto, &completo), c.valor) << c.texto;
     EXPECT_EQ(completo, c.completo) << c.texto;
-    if (std::string(c.texto).size() < 19) EXPECT_EQ(v, c.valor) << c.texto;
-    else EXPECT_GT(v, 0) << "no overflow into negative values";
   }
   for (const char* ligado : {"S", "SIM", "1", "y"}) EXPECT_TRUE(frontend::FlagLigada(ligado)) << ligado;
   for (const char* desligado : {"N", "nao", ""}) EXPECT_FALSE(frontend::FlagLigada(desligado)) << desligado;

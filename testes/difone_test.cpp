@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "apoio.h"
+#include "apoio_bytes.h"
 #include "apoio_difone.h"
 #include "plataforma/arquivos.h"
 #include "plataforma/wav.h"
@@ -257,7 +258,7 @@ TEST_F(DifoneTest, ImagemTemAsAmostrasDasUnidadesNaOrdem) {
   Falar("[ka][sa]");
   ASSERT_EQ(reprodutor_.imagens.size(), 1u);
   std::string esperado = std::string(500, char(v["$KA"])) + std::string(100, '\x80') + std::string(300, char(v["$SA"]));
-  EXPECT_EQ(Tocado(), esperado);
+  EXPECT_TRUE(apoio::MesmosBytes(Tocado(), esperado));
 }
 
 // ---------------------------------------------------------------- cut, minimum and factor
@@ -408,7 +409,7 @@ TEST_F(DifoneTest, PausaDaVirgulaESilencio) {
   Banco({});
   Abrir();
   Falar("[ /_,]");
-  EXPECT_EQ(Tocado(), std::string(4000, '\x80'));
+  EXPECT_TRUE(apoio::MesmosBytes(Tocado(), std::string(4000, '\x80')));
 }
 
 TEST_F(DifoneTest, GruposDaLetraSoletrada) {
@@ -462,7 +463,7 @@ TEST_F(DifoneTest, SomLongoEmVariasImagensCadaUmaEsperada) {
   // Two units fill 60044 bytes; the third would reach 64000.
   EXPECT_THAT(reprodutor_.registro, ElementsAre("tocar 60044", "ocupado", "esperar", "ocupado", "esperar", "ocupado",
                                                 "tocar 30044"));
-  EXPECT_EQ(Tocado(), std::string(90000, char(v["$KA"])));
+  EXPECT_TRUE(apoio::MesmosBytes(Tocado(), std::string(90000, char(v["$KA"]))));
 }
 
 TEST_F(DifoneTest, SilencioLongoTambemDivideAImagem) {
@@ -511,7 +512,7 @@ TEST_F(DifoneTest, UnidadeQuePassaDoFimDasAmostras) {
   EscreverArquivo(difones_ / "DIFONES2.DIF", std::string(1000, 'k'));
   Abrir();
   EXPECT_THAT(Falar("[kA lA mA]"), ElementsAre("unidade $KA 1000", "unidade $LA 100", "unidade $MA 0"));
-  EXPECT_EQ(Tocado(), std::string(1100, 'k'));
+  EXPECT_TRUE(apoio::MesmosBytes(Tocado(), std::string(1100, 'k')));
 }
 
 TEST_F(DifoneTest, IndiceForaDeOrdemSoDeixaDeAchar) {
@@ -593,7 +594,7 @@ TEST_P(DifoneLetraTest, AmostrasLidas) {
   } else {
     EXPECT_THAT(eventos, ElementsAre("letra _66 " + std::to_string(GetParam().esperado.size())));
   }
-  EXPECT_EQ(Tocado(), GetParam().esperado);
+  EXPECT_TRUE(apoio::MesmosBytes(Tocado(), GetParam().esperado));
 }
 
 INSTANTIATE_TEST_SUITE_P(

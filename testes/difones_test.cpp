@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "apoio.h"
+#include "apoio_bytes.h"
 #include "plataforma/texto1252.h"
 #include "tradutor/diphone/difone.h"
 #include "tradutor/diphone/lts.h"
@@ -174,7 +175,8 @@ TEST(GeradorDeDifones, DaOsMesmosBytesDeNovo) {
   for (const std::string extensao : {".IND", ".DIF"}) {
     SCOPED_TRACE(extensao);
     const std::string nome = std::string(kBase) + extensao;
-    EXPECT_TRUE(LerArquivo(dir.caminho() / nome) == LerArquivo(fs::path(MIRTALAN_DIR_DIFONES) / nome));
+    EXPECT_TRUE(
+        apoio::MesmosBytes(LerArquivo(dir.caminho() / nome), LerArquivo(fs::path(MIRTALAN_DIR_DIFONES) / nome)));
   }
 }
 

@@ -169,6 +169,10 @@ namespace {
 std::vector<std::string> Secao(const std::vector<std::string>& linhas, const std::string& cabecalho) {
   std::vector<std::string> r;
   auto i = std::find(linhas.begin(), linhas.end(), cabecalho);
+  if (i == linhas.end()) {
+    ADD_FAILURE() << "sem a seção " << cabecalho;
+    return r;
+  }
   for (++i; i < linhas.end() && i->rfind("  ", 0) == 0; ++i) r.push_back(*i);
   return r;
 }

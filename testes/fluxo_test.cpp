@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "apoio.h"
+#include "apoio_bytes.h"
 #include "plataforma/diario.h"
 #include "plataforma/plataforma.h"
 #include "plataforma/wav.h"
@@ -122,7 +123,8 @@ TEST_F(FluxoTest, ResetCutsThePieceBeingHeardAndHandsEverythingBack) {
   // at the ends ring for a millisecond, as the resampler's filter makes them.
   ASSERT_NEAR(double(wav.bytes), 140 * 11.025, 1.0);
   const size_t borda = 11;
-  EXPECT_TRUE(std::all_of(wav.amostras + borda, wav.amostras + wav.bytes - borda, [](uint8_t v) { return v == 192; }));
+  EXPECT_TRUE(apoio::MesmosBytes({reinterpret_cast<const char*>(wav.amostras) + borda, wav.bytes - 2 * borda},
+                                 std::string(wav.bytes - 2 * borda, char(192))));
 }
 
 TEST_F(FluxoTest, AFormatNoDevicePlaysIsRefused) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "apoio.h"
 #include "game/jogo.h"
@@ -101,29 +102,46 @@ TEST_F(ForcaTest, CursorOfTheTextWindowIsKept) {
   EXPECT_EQ(console->Caractere(56, 0), 'X');
 }
 
-TEST_F(ForcaTest, RandomIndexStaysInRange) {
+// A draw of 0 to 1023 taken modulo n: the first 1024 mod n values come up
+// once more in 1024 draws than the others. The limits are chi-square values
+// that a right draw passes but about once in a hundred million runs; a
+// uniform draw over 500, or one of fewer bits, is far above them.
+TEST_F(ForcaTest, RandomIndexFollowsTheDrawModuloN) {
   Iniciar();
-  std::set<int> vistos;
-  for (int i = 0; i < 2000; ++i) {
-    int r = jogo->RandomIndex(7);
-    ASSERT_GE(r, 0);
-    ASSERT_LT(r, 7);
-    vistos.insert(r);
+  const struct {
+    int n, sorteios;
+    double limite;
+  } casos[] = {{7, 70000, 50}, {500, 200000, 750}};
+  for (const auto& c : casos) {
+    std::vector<int> vezes(size_t(c.n));
+    for (int i = 0; i < c.sorteios; ++i) ++vezes.at(size_t(jogo->RandomIndex(c.n)));
+    double qui = 0;
+    for (int k = 0; k < c.n; ++k) {
+      const double esperado = double(c.sorteios) * (1024 / c.n + (k < 1024 % c.n)) / 1024;
+      qui += (vezes[size_t(k)] - esperado) * (vezes[size_t(k)] - esperado) / esperado;
+    }
+    EXPECT_LT(qui, c.limite) << "n = " << c.n;
   }
-  EXPECT_EQ(vistos.size(), 7u);
 }
 
-TEST_F(ForcaTest, ChooseWordNeverRepeatsWithinTheFlags) {
+// Each cycle plays every word once, flagging each as it is chosen; when all
+// are flagged the next choice starts a new cycle with only itself flagged.
+TEST_F(ForcaTest, ChooseWordGoesThroughTheListThenStartsOver) {
   Iniciar();
   jogo->WordList = {"A", "B", "C", "D", "E"};
   jogo->WordCount = 5;
-  std::set<int> escolhidas;
-  for (int i = 0; i < 5; ++i) escolhidas.insert(jogo->ChooseWord());
-  EXPECT_EQ(escolhidas.size(), 5u);
-  // All flagged: the next choice starts over instead of searching for ever.
-  int i = jogo->ChooseWord();
-  EXPECT_GE(i, 0);
-  EXPECT_LT(i, 5);
+  for (int ciclo = 0; ciclo < 3; ++ciclo) {
+    std::set<int> escolhidas;
+    for (int i = 0; i < 5; ++i) {
+      const int escolha = jogo->ChooseWord();
+      EXPECT_TRUE(escolhidas.insert(escolha).second) << "ciclo " << ciclo << ": " << escolha << " de novo";
+      std::set<int> marcadas;
+      for (size_t f = 0; f < jogo->UsedFlags.size(); ++f)
+        if (jogo->UsedFlags[f]) marcadas.insert(int(f));
+      EXPECT_EQ(marcadas, escolhidas) << "ciclo " << ciclo;
+    }
+    EXPECT_EQ(escolhidas, (std::set<int>{0, 1, 2, 3, 4})) << "ciclo " << ciclo;
+  }
 }
 
 // Blank lines of the list are entries too, but never a round's word: not

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
 
 #include "apoio.h"
@@ -37,6 +38,23 @@ class JogoTest : public testing::Test {
 
 std::string Figura(const Partida& p, int linha) { return p.tela.at(size_t(linha - 1)).substr(49, 25); }
 
+// Up to `n` events from index `de` on, fewer where the list ends first: a
+// list shorter than expected then fails the comparison instead of being read
+// past its end.
+std::vector<std::string> Trecho(const std::vector<std::string>& e, size_t de, size_t n) {
+  de = std::min(de, e.size());
+  return {e.begin() + long(de), e.begin() + long(std::min(e.size(), de + n))};
+}
+
+std::vector<std::string> Ultimos(const std::vector<std::string>& e, size_t n) {
+  return Trecho(e, e.size() - std::min(n, e.size()), n);
+}
+
+// Index of the first event that is `evento`; the list's size if none.
+size_t Posicao(const std::vector<std::string>& e, const std::string& evento) {
+  return size_t(std::find(e.begin(), e.end(), evento) - e.begin());
+}
+
 // Virtual milliseconds of the first event that begins with `evento`; -1 if none.
 long Quando(const Partida& p, const std::string& evento) {
   for (const std::string& l : p.diario) {
@@ -64,7 +82,7 @@ TEST_F(JogoTest, RoundOfSolWithAMissAHitAndARepeat) {
   std::vector<std::string> esperado = {"PlayNamedSound JGINIC",  "PlayNamedSound JGPLIM",   "PlayNamedSound JGPLIM",
                                        "PlayNamedSound JGPLIM",  "PlayNamedSound JGQUELET", "PlayNamedSound JGTCHEN",
                                        "PlayNamedSound JGCABECA"};
-  EXPECT_TRUE(std::equal(esperado.begin(), esperado.end(), fala.begin()));
+  EXPECT_EQ(Trecho(fala, 0, esperado.size()), esperado);
   EXPECT_THAT(p.Eventos("SpeakChar"), ElementsAre("SpeakChar 65", "SpeakChar 79", "SpeakChar 79", "SpeakChar 65",
                                                   "SpeakChar 79", "SpeakChar 79"));
 }
@@ -80,9 +98,9 @@ TEST_F(JogoTest, WinSpellsTheWholeWordThenSaysIt) {
   EXPECT_EQ(p.Texto(9), "");
   EXPECT_EQ(p.Texto(10), "Quer jogar de novo (s/n) ?");
   std::vector<std::string> e = p.Pedidos();
-  auto depois = std::find(e.begin(), e.end(), "tecla 108");
-  ASSERT_NE(depois, e.end());
-  EXPECT_EQ(std::vector<std::string>(depois + 1, depois + 10),
+  const size_t depois = Posicao(e, "tecla 108");
+  ASSERT_LT(depois, e.size());
+  EXPECT_EQ(Trecho(e, depois + 1, 9),
             (std::vector<std::string>{"SpeakChar 76", "SpeakChar 83", "SpeakChar 79", "SpeakChar 76",
                                       "PlayNamedSound JGPARABE", "PlayNamedSound JGERA", "SpeakText SOL",
                                       "PlayNamedSound JGDENOVO", "roteiro-fim"}));
@@ -96,9 +114,9 @@ TEST_F(JogoTest, EscGivesUpAndSpellsTheWordLetterByLetter) {
   EXPECT_EQ(p.Texto(5), "Desistiu, ein, pamonha !");
   EXPECT_EQ(p.Texto(6), "A palavra era: SOL");
   std::vector<std::string> e = p.Pedidos();
-  auto esc = std::find(e.begin(), e.end(), "tecla 27");
-  ASSERT_NE(esc, e.end());
-  EXPECT_EQ(std::vector<std::string>(esc + 1, esc + 8),
+  const size_t esc = Posicao(e, "tecla 27");
+  ASSERT_LT(esc, e.size());
+  EXPECT_EQ(Trecho(e, esc + 1, 7),
             (std::vector<std::string>{"SpeakChar 27", "PlayNamedSound JGDESIS", "PlayNamedSound JGERA", "SpeakChar 83",
                                       "SpeakChar 79", "SpeakChar 76", "SpeakText SOL"}));
 }
@@ -118,10 +136,11 @@ TEST_F(JogoTest, EighthMissHangsTheFigureWithoutShowingTheWordAgain) {
   EXPECT_EQ(Figura(p, 5), "     { \\ / }       \\\\XX  ");
   EXPECT_EQ(Figura(p, 25), "   @@@@@ @@@@@       XX  ");
   // The figure's cells keep the screen's columns 75 to 80 blank.
-  EXPECT_EQ(p.tela[4].substr(74), "      ");
+  EXPECT_EQ(p.tela.at(4).substr(74), "      ");
   std::vector<std::string> e = p.Eventos();
-  auto h = std::find(e.begin(), e.end(), "tecla 104");
-  EXPECT_THAT(std::vector<std::string>(h, e.end()), Not(Contains("PlayNamedSound JGPLIM")));
+  const size_t h = Posicao(e, "tecla 104");
+  ASSERT_LT(h, e.size());
+  EXPECT_THAT(Trecho(e, h, e.size()), Not(Contains("PlayNamedSound JGPLIM")));
   int linhaEnforcado = 0;
   for (int r = 1; r <= 25; ++r)
     if (p.Texto(r) == "Foi enforcado, boboca.") linhaEnforcado = r;
@@ -183,14 +202,16 @@ TEST_F(JogoTest, ReplayQuestionTakesAnyAnswerButN) {
   EXPECT_EQ(p.Eventos("palavra").size(), 6u);
   std::vector<std::string> e = p.Pedidos();
   std::vector<std::string> respostas;
-  for (size_t i = 1; i < e.size(); ++i)
+  for (size_t i = 1; i + 1 < e.size(); ++i)
     if (e[i - 1] == "PlayNamedSound JGDENOVO") respostas.push_back(e[i] + "," + e[i + 1]);
   EXPECT_THAT(respostas, ElementsAre("tecla 115,SpeakChar 83", "tecla 13,SpeakChar 13", "tecla 27,SpeakChar 27",
                                      "tecla 0,SpeakChar 0", "tecla 52,SpeakChar 52", "tecla 110,SpeakChar 78"));
   // The arrow's second byte waits in the queue and is thrown away before the next prompt.
   EXPECT_THAT(e, Contains("tecla 72"));
-  EXPECT_THAT(std::vector<std::string>(e.end() - 5, e.end()),
+  EXPECT_THAT(Ultimos(e, 5),
               ElementsAre("tecla 110", "SpeakChar 78", "PlayNamedSound JGTCHAU", "SpeechFinish", "saida 0"));
+  // The game clears the whole screen before it ends.
+  ASSERT_EQ(p.tela.size(), 25u);
   for (const std::string& linha : p.tela) EXPECT_EQ(linha, std::string(80, ' '));
 }
 
@@ -200,8 +221,7 @@ TEST_F(JogoTest, CtrlBreakEndsTheProgramAnywhere) {
   EXPECT_EQ(naPergunta.codigo, 255);
   // The window still exists, so the shut-down step marks it as ended.
   std::vector<std::string> eventos = naPergunta.Eventos();
-  EXPECT_THAT(std::vector<std::string>(eventos.end() - 2, eventos.end()),
-              ElementsAre("titulo Programa terminado", "saida 255"));
+  EXPECT_THAT(Ultimos(eventos, 2), ElementsAre("titulo Programa terminado", "saida 255"));
   // While the title's recording plays, its wait handles the key at once.
   Partida naFala = Jogar("<pause:100><Ctrl+Break>");
   EXPECT_EQ(naFala.codigo, 255);
@@ -360,9 +380,9 @@ TEST_P(CodificacaoTest, MacaIsPlayedWithItsAccents) {
   EXPECT_EQ(p.Texto(8), "A palavra era: MA\xC7\xC3");
   // Each accented position is spoken with its own recording: Ç is 199, Ã 195.
   std::vector<std::string> e = p.Pedidos();
-  auto m = std::find(e.begin(), e.end(), "tecla 109");
-  ASSERT_NE(m, e.end());
-  EXPECT_EQ(std::vector<std::string>(m + 1, m + 9),
+  const size_t m = Posicao(e, "tecla 109");
+  ASSERT_LT(m, e.size());
+  EXPECT_EQ(Trecho(e, m + 1, 8),
             (std::vector<std::string>{"SpeakChar 77", "SpeakChar 77", "SpeakChar 65", "SpeakChar 199",
                                       "SpeakChar 195", "PlayNamedSound JGPARABE", "PlayNamedSound JGERA",
                                       "SpeakText MA\xC3\x87\xC3\x83"}));
@@ -436,10 +456,9 @@ TEST_F(JogoTest, SplashPictureIsShownWhileTheTitleIsSaidThenHidden) {
   Partida p = Jogar("<Esc>n");
   EXPECT_EQ(p.codigo, 0);
   const std::vector<std::string> e = p.Eventos();
-  auto carregada = std::find(e.begin(), e.end(), "LoadPicture " MIRTALAN_DADOS "/jogo/mirtalan.bmp 480x320");
-  ASSERT_LE(carregada + 3, e.end()) << "a figura de abertura nao foi carregada";
-  EXPECT_THAT(std::vector<std::string>(carregada + 1, carregada + 3),
-              ElementsAre("ShowPicture 80 40 480x320", "PlayNamedSound JGINIC"));
+  const size_t carregada = Posicao(e, "LoadPicture " MIRTALAN_DADOS "/jogo/mirtalan.bmp 480x320");
+  ASSERT_LT(carregada, e.size()) << "a figura de abertura nao foi carregada";
+  EXPECT_THAT(Trecho(e, carregada + 1, 2), ElementsAre("ShowPicture 80 40 480x320", "PlayNamedSound JGINIC"));
   EXPECT_THAT(p.Eventos("HidePicture"), ElementsAre("HidePicture"));
   EXPECT_GE(Quando(p, "HidePicture"), Quando(p, "ShowPicture") + 2000);
   EXPECT_LE(Quando(p, "HidePicture"), Quando(p, "palavras"));
@@ -599,7 +618,7 @@ TEST_F(JogoTest, RecordingsPlayInTheOrderOfTheRound) {
   Partida p = Jogar("a");
   std::vector<std::string> sons;
   for (const std::string& e : p.Eventos("som")) sons.push_back(e.substr(4));
-  EXPECT_THAT(std::vector<std::string>(sons.begin(), sons.begin() + 10),
+  EXPECT_THAT(Trecho(sons, 0, 10),
               ElementsAre("arquivo JGINIC.wav", "arquivo JGPLIM.wav", "arquivo JGPLIM.wav", "arquivo JGPLIM.wav",
                           "arquivo JGQUELET.wav", "arquivo _65.wav", "arquivo JGTCHEN.wav", "arquivo JGCABECA.wav",
                           "arquivo JGPLIM.wav", "arquivo JGPLIM.wav"));
@@ -680,6 +699,7 @@ class VozOuvidaTest : public JogoTest {
  protected:
   void Voz(int tipo, const std::string& secoes = "") {
     Configurar("[TRADUTOR]\nSAPI=S\n[SERVFALA]\nTIPOSAPI=" + std::to_string(tipo) + "\n" + secoes);
+    apoio::EscreverArquivo(dir / "TALVEN.REG", apoio::LerArquivo(MIRTALAN_DADOS "/TALVEN.REG"));
     Palavras("SOL\nSOL\n");
   }
   // How many samples of the timeline between a and b ms are far from silence.
@@ -703,65 +723,94 @@ class VozOuvidaTest : public JogoTest {
   apoio::Variavel som{"TALVEN_SOM", (dir / "som.wav").string()};
 };
 
-// Games whose word is spoken by a system voice on the espeak-ng library
-// (kind 54: the asynchronous voice; kind 4: the engine with its notices),
-// heard through the stream voice.
-class VozDoSistemaTest : public VozOuvidaTest, public testing::WithParamInterface<int> {
- protected:
-  void SetUp() override { Voz(GetParam()); }
+// Each voice kind, as the log shows it speak the word and stop.
+struct CasoVoz {
+  const char* nome;
+  int tipo;
+  const char* inicio;  // the log's line when the back-end starts
+  const char* pecas;   // the pieces of the word on their way to the sound
+  const char* alheio;  // sound that must not be heard during the word
+  const char* corte;   // the event of the cut when a key stops the word
+  const char* formaDoCorte;
+  long demoraDoCorte;  // how long after the key the sound stops, at most
+  std::array<const char*, 2> paradas;  // the cut and the voice's stop, in the order they come
 };
 
-TEST_P(VozDoSistemaTest, TheWordIsSpokenByTheSystemVoiceAndHeardInTheTimeline) {
+void PrintTo(const CasoVoz& caso, std::ostream* os) { *os << caso.nome; }
+
+class OutraVozTest : public VozOuvidaTest, public testing::WithParamInterface<CasoVoz> {
+ protected:
+  void SetUp() override { Voz(GetParam().tipo); }
+};
+
+TEST_P(OutraVozTest, TheWordIsSpokenByTheVoiceAndHeardInTheTimeline) {
+  const CasoVoz& c = GetParam();
   Partida p = Jogar("sol");
   EXPECT_EQ(p.codigo, 0);
   std::vector<std::string> e = p.Eventos();
-  const std::string tipo = std::to_string(GetParam());
-  ASSERT_LT(Achar(e, "voz-inicio " + tipo + " "), e.size());
+  ASSERT_LT(Achar(e, c.inicio), e.size());
   size_t fala = Achar(e, "SpeakText SOL");
   ASSERT_LT(fala, e.size());
   EXPECT_EQ(e.at(fala + 1), "voz-texto SOL");
-  // The diphone voice says nothing of it: the pieces go to the stream voice.
   size_t fim = Achar(e, "voz-fim", fala);
   ASSERT_LT(fim, e.size());
+  // The diphone voice says nothing of it: the pieces go the voice's way.
   std::vector<std::string> entre(e.begin() + long(fala), e.begin() + long(fim));
-  EXPECT_THAT(entre, Contains(testing::StartsWith("fluxo ")));
-  EXPECT_THAT(entre, Not(Contains(testing::StartsWith("som imagem"))));
+  EXPECT_THAT(entre, Contains(testing::MatchesRegex(c.pecas)));
+  EXPECT_THAT(entre, Not(Contains(testing::MatchesRegex(c.alheio))));
   // The next recording waits for the end of the word.
   EXPECT_LT(fim, Achar(e, "som arquivo", fala));
   const long t0 = Quando(p, "voz-texto"), t1 = Quando(p, "voz-fim");
   EXPECT_GT(t1, t0 + 200);
   EXPECT_GT(Ouvidas(t0, t1), 11025u / 20);
+  // Its end is logged once, and the keys that find it silent stop nothing.
+  EXPECT_EQ(std::count(e.begin(), e.end(), "voz-fim"), 1);
+  EXPECT_THAT(e, Not(Contains("voz-parada")));
 }
 
-TEST_P(VozDoSistemaTest, AKeyDuringTheWordSilencesItAndIsReadByTheGame) {
+TEST_P(OutraVozTest, AKeyDuringTheWordSilencesItAndIsReadByTheGame) {
+  const CasoVoz& c = GetParam();
   long texto = 0;
   Partida p;
   ASSERT_NO_FATAL_FAILURE(CortarAPalavra(texto, p));
   EXPECT_EQ(p.codigo, 0);
   std::vector<std::string> e = p.Eventos();
-  size_t corte = Achar(e, "fluxo-corte");
+  const size_t corte = Achar(e, c.corte);
   ASSERT_LT(corte, e.size());
-  EXPECT_THAT(e[corte], testing::MatchesRegex("fluxo-corte [0-9]+ de [0-9]+ ms"));
-  // The voice's busy test waits up to 20 ms, and the engine's stop waits
-  // 50 ms before it resets the audio: the cut comes that much after the key.
-  const long cortada = Quando(p, "fluxo-corte");
+  EXPECT_THAT(e[corte], testing::MatchesRegex(c.formaDoCorte));
+  const long cortada = Quando(p, c.corte);
   EXPECT_GE(cortada, texto + 100);
-  EXPECT_LE(cortada, texto + 100 + (GetParam() == 4 ? 50 : 20));
-  size_t parada = Achar(e, "voz-parada");
-  ASSERT_LT(parada, e.size());
-  EXPECT_LT(parada, corte);
-  EXPECT_LT(corte, Achar(e, "tecla 110"));
-  EXPECT_EQ(Achar(e, "voz-fim"), e.size());
+  EXPECT_LE(cortada, texto + 100 + c.demoraDoCorte);
+  // The voice is stopped once, and all of it comes before the game reads
+  // the key; the cut word is not logged as ended.
+  EXPECT_EQ(std::count(e.begin(), e.end(), "voz-parada"), 1);
+  const size_t primeira = Achar(e, c.paradas[0]), segunda = Achar(e, c.paradas[1]), tecla = Achar(e, "tecla 110");
+  EXPECT_LT(primeira, segunda);
+  EXPECT_LT(segunda, tecla);
+  EXPECT_LT(tecla, e.size());
+  EXPECT_THAT(e, Not(Contains("voz-fim")));
   // Nothing of the word is heard after the key.
   EXPECT_GT(Ouvidas(texto, texto + 100), 0u);
   EXPECT_EQ(Ouvidas(cortada + 1, cortada + 2000), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Espeak, VozDoSistemaTest, testing::Values(54, 4));
-
-}  // namespace
-
-namespace {
+// The system voices on the espeak-ng library (kind 54: the asynchronous
+// voice; kind 4: the engine with its notices) are heard through the stream
+// voice, which is cut after the voice is stopped: the voice's busy test waits
+// up to 20 ms, and the engine's stop 50 ms before it resets the audio. The
+// phonetic engine (kind 3) on our own synthesizer library and voice is heard
+// in 16 kHz chunks through the wave player, whose busy test stops the sound
+// itself, at once, before the voice is told.
+INSTANTIATE_TEST_SUITE_P(
+    Tipos, OutraVozTest,
+    testing::Values(CasoVoz{"espeak54", 54, "voz-inicio 54 ", "fluxo .*", "som imagem .*", "fluxo-corte",
+                            "fluxo-corte [0-9]+ de [0-9]+ ms", 20, {"voz-parada", "fluxo-corte"}},
+                    CasoVoz{"espeak4", 4, "voz-inicio 4 ", "fluxo .*", "som imagem .*", "fluxo-corte",
+                            "fluxo-corte [0-9]+ de [0-9]+ ms", 50, {"voz-parada", "fluxo-corte"}},
+                    CasoVoz{"motor3", 3, "voz-inicio 3 motor mirvoz", "som imagem [0-9]+ 16000/16/1",
+                            "som imagem [0-9]+ 11025/8/1", "som-parado", "som-parado", 0,
+                            {"som-parado", "voz-parada"}}),
+    [](const auto& info) { return std::string(info.param.nome); });
 
 // A speech service that cannot be reached leaves the word to the diphone
 // voice, and the reason in the log.
@@ -777,63 +826,8 @@ TEST_F(VozOuvidaTest, WithoutTheSpeechServiceTheDiphoneVoiceSaysTheWord) {
   EXPECT_THAT(e.at(fala + 1), testing::StartsWith("som imagem "));
 }
 
-}  // namespace
-
-namespace {
-
-// Games whose word is said by the phonetic engine (kind 3) on our own
-// synthesizer library and voice, heard in 16 kHz chunks through the wave
-// player.
-class MotorFoneticoTest : public VozOuvidaTest {
- protected:
-  void SetUp() override {
-    Voz(3);
-    apoio::EscreverArquivo(dir / "TALVEN.REG", apoio::LerArquivo(MIRTALAN_DADOS "/TALVEN.REG"));
-  }
-};
-
-TEST_F(MotorFoneticoTest, TheWordIsSpokenByTheEngineAndHeardInTheTimeline) {
-  Partida p = Jogar("sol");
-  EXPECT_EQ(p.codigo, 0);
-  std::vector<std::string> e = p.Eventos();
-  ASSERT_LT(Achar(e, "voz-inicio 3 motor mirvoz"), e.size());
-  size_t fala = Achar(e, "SpeakText SOL");
-  ASSERT_LT(fala, e.size());
-  EXPECT_EQ(e.at(fala + 1), "voz-texto SOL");
-  size_t fim = Achar(e, "voz-fim", fala);
-  ASSERT_LT(fim, e.size());
-  std::vector<std::string> entre(e.begin() + long(fala), e.begin() + long(fim));
-  EXPECT_THAT(entre, Contains(testing::MatchesRegex("som imagem [0-9]+ 16000/16/1")));
-  // The next recording waits for the end of the word.
-  EXPECT_LT(fim, Achar(e, "som arquivo", fala));
-  const long t0 = Quando(p, "voz-texto"), t1 = Quando(p, "voz-fim");
-  EXPECT_GT(t1, t0 + 200);
-  EXPECT_GT(Ouvidas(t0, t1), 11025u / 20);
-  // Its end is logged once, and the keys that find it silent stop nothing.
-  EXPECT_EQ(std::count(e.begin(), e.end(), "voz-fim"), 1);
-  EXPECT_THAT(e, Not(Contains("voz-parada")));
-}
-
-TEST_F(MotorFoneticoTest, AKeyDuringTheWordSilencesItAndIsReadByTheGame) {
-  long texto = 0;
-  Partida p;
-  ASSERT_NO_FATAL_FAILURE(CortarAPalavra(texto, p));
-  EXPECT_EQ(p.codigo, 0);
-  std::vector<std::string> e = p.Eventos();
-  const size_t parada = Achar(e, "som-parado");
-  ASSERT_LT(parada, e.size());
-  // The engine's busy test itself stops the sound, before the game reads the key.
-  EXPECT_LT(parada, Achar(e, "tecla 110"));
-  EXPECT_GT(Ouvidas(texto, texto + 100), 0u);
-  const long parado = Quando(p, "som-parado");
-  EXPECT_EQ(Ouvidas(parado + 1, parado + 2000), 0u);
-  // The cut word is logged as stopped, once, and not as ended.
-  EXPECT_EQ(std::count(e.begin(), e.end(), "voz-parada"), 1);
-  EXPECT_LT(Achar(e, "voz-parada"), Achar(e, "tecla 110"));
-  EXPECT_THAT(e, Not(Contains("voz-fim")));
-}
-
-TEST_F(MotorFoneticoTest, WithoutAUsableLibraryOrVoiceTheDiphoneVoiceSpeaks) {
+// The phonetic engine without its library, voice or language files.
+TEST_F(VozOuvidaTest, WithoutAUsableLibraryOrVoiceTheDiphoneVoiceSpeaks) {
   const struct {
     const char* caso;
     std::string bibliotecas;  // LD_LIBRARY_PATH

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -299,9 +300,11 @@ TEST(CortePeriodosTest, ShortOrFlatBlocksAreSafe) {
   std::vector<uint8_t> dezesseis(1998, 0);
   EXPECT_EQ(wave::WavePlayer::WavCutPeriods(dezesseis.data(), dezesseis.size(), 16, 11025), 999u);
   EXPECT_EQ(dezesseis[0], 0x80);
-  // A block without any peak must not loop for ever.
+  // A block without any peak has nothing to cut: it must not loop for ever,
+  // and comes back whole.
   std::vector<uint8_t> zeros(20000, 0);
-  EXPECT_LE(wave::WavePlayer::WavCutPeriods(zeros.data(), zeros.size(), 8, 11025), 20000u);
+  EXPECT_EQ(wave::WavePlayer::WavCutPeriods(zeros.data(), zeros.size(), 8, 11025), 20000u);
+  EXPECT_EQ(std::count(zeros.begin(), zeros.end(), 0), 20000);
 }
 
 TEST(ImagemWavTest, ReadingIsBoundedByTheImageSize) {
