@@ -226,6 +226,18 @@ TEST(NumerosTest, LeadingNumbersAndFlags) {
   for (const char* desligado : {"N", "nao", ""}) EXPECT_FALSE(frontend::FlagLigada(desligado)) << desligado;
 }
 
+// The screen's numbers are decimal digits only, and its flags need an "S".
+TEST(NumerosTest, ScreenNumbersAndFlags) {
+  struct {
+    const char* texto;
+    long valor;
+  } casos[] = {{"12", 12}, {" 7x", 7}, {"-5", 0}, {"+5", 0}, {"$1F", 0}, {"0x10", 0}, {"", 0}};
+  for (const auto& c : casos)
+    EXPECT_EQ(plataforma::NumeroInicial(c.texto, nullptr, plataforma::Numeral::Decimal), c.valor) << c.texto;
+  for (const char* ligado : {"S", "sim"}) EXPECT_TRUE(plataforma::FlagSim(ligado)) << ligado;
+  for (const char* desligado : {"N", "Y", "1", ""}) EXPECT_FALSE(plataforma::FlagSim(desligado)) << desligado;
+}
+
 TEST(Texto1252Test, ConvertsValidUtf8AndKeepsOtherBytes) {
   EXPECT_EQ(plataforma::Utf8Para1252("ação"), "a\xE7\xE3o");
   EXPECT_EQ(plataforma::Utf8Para1252("\xE7\xE3"), "\xE7\xE3");

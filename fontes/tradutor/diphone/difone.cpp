@@ -118,11 +118,11 @@ void Difone::DifClose() {
 bool Difone::AbrirBanco() {
   // Without TALVEN.INI the program's own data directories are used.
   const std::string padrao = plataforma::DiretorioDeDados();
-  dirLetras_ = Diretorio(plataforma::LerCaminhoDoPerfil("TALVEN.INI", "TRADUTOR", "dirLetras", padrao + "/letras",
-                                                        kMaxDiretorio + 1));
+  dirLetras_ = Diretorio(plataforma::CaminhoDoIniDoSistema("TRADUTOR", "dirLetras", padrao + "/letras",
+                                                           kMaxDiretorio + 1));
   if (dirLetras_.empty()) return false;
-  dirDifones_ = Diretorio(plataforma::LerCaminhoDoPerfil("TALVEN.INI", "TRADUTOR", "DIRDIFONES",
-                                                         padrao + "/difones", kMaxDiretorio + 1));
+  dirDifones_ = Diretorio(plataforma::CaminhoDoIniDoSistema("TRADUTOR", "DIRDIFONES",
+                                                            padrao + "/difones", kMaxDiretorio + 1));
   if (dirDifones_.empty()) return false;
 
   const std::string nomeIndice = dirDifones_ + base_ + ".IND";

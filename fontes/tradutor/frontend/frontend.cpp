@@ -82,8 +82,8 @@ void FrontEnd::IniciarFala(int speed, std::string_view messageDirectory) {
     console_.CloseConsole();
   }
   mensagensDir_ = messageDirectory.empty() ? std::string() : ComBarra(std::string(messageDirectory));
-  letrasDir_ = ComBarra(plataforma::LerCaminhoDoPerfil("TALVEN.INI", "TRADUTOR", "DIRLETRAS",
-                                                       plataforma::DiretorioDeDados() + "/letras/", 255));
+  letrasDir_ = ComBarra(plataforma::CaminhoDoIniDoSistema("TRADUTOR", "DIRLETRAS",
+                                                          plataforma::DiretorioDeDados() + "/letras/", 255));
   backendAtivo_ = false;
   if (FlagLigada(configuracao_.GetConfigValue("TRADUTOR", "SAPI"))) {
     auto numero = [this](const char* chave) { return int(NumeroInicial(configuracao_.GetConfigValue("SERVFALA", chave))); };
