@@ -12,8 +12,6 @@ namespace frontend {
 
 namespace {
 
-constexpr uint32_t kAcordar = 1123;  // wakes a loop sleeping in WaitMessage
-
 bool Digito(char c) { return c >= '0' && c <= '9'; }
 bool Letra(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 128; }
 bool DoConjuntoDePalavras(unsigned char c) { return c == ' ' || Letra(c); }
@@ -157,7 +155,7 @@ void FrontEnd::SpeechStop() {
   wave_.WavStop();
   cancelado_ = true;
   if (backendAtivo_ && (despachante_.BackendBusy(0) || backendTipo_ == 3)) despachante_.BackendStop();
-  console_.PostMessage(kAcordar);
+  console_.PostMessage(plataforma::WM_ACORDAR_FALA);
 }
 
 void FrontEnd::TocarArquivo(const std::string& caminho) {
