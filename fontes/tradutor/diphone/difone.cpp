@@ -11,6 +11,7 @@
 
 #include "plataforma/arquivos.h"
 #include "plataforma/ini.h"
+#include "plataforma/texto1252.h"
 #include "plataforma/wav.h"
 #include "tradutor/diphone/lts.h"
 #include "tradutor/wave/wave.h"
@@ -39,13 +40,6 @@ bool EhTonica(unsigned char c) { return c != 0 && std::strchr("AEIOU", c); }
 
 bool Termina(std::string_view s, std::string_view fim) {
   return s.size() >= fim.size() && s.substr(s.size() - fim.size()) == fim;
-}
-
-std::string Maiusculas(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return r;
 }
 
 uint32_t Ler32(const uint8_t* p) {
@@ -341,7 +335,7 @@ void Difone::FalarUnidade(std::string_view u, bool inteira, double fator, int ni
 
   Peca p;
   p.tipo = Peca::Tipo::Falta;
-  p.nome = u[0] == '_' ? std::string(u) : Maiusculas(u);
+  p.nome = u[0] == '_' ? std::string(u) : plataforma::MaiusculasAscii(u);
   p.fator = fator;
   p.inteira = inteira;
   p.substituida = anexados_ > antes;
@@ -350,7 +344,7 @@ void Difone::FalarUnidade(std::string_view u, bool inteira, double fator, int ni
 }
 
 bool Difone::AnexarDoBanco(std::string_view u, bool inteira, double fator, int nivel) {
-  const std::string nome = Maiusculas(u);
+  const std::string nome = plataforma::MaiusculasAscii(u);
   const Registro* r = Buscar(nome);
   if (!r) return false;
 

@@ -6,6 +6,7 @@
 #include "plataforma/arquivos.h"
 #include "plataforma/diario.h"
 #include "plataforma/ini.h"
+#include "plataforma/texto1252.h"
 #include "plataforma/wav.h"
 
 namespace frontend {
@@ -25,15 +26,6 @@ std::string ComBarra(std::string d) {
 }
 
 }  // namespace
-
-std::string UpperLatin1(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if ((u >= 'a' && u <= 'z') || u >= 224) c = char(u - 32);
-  }
-  return r;
-}
 
 FrontEnd::FrontEnd(console::Console& console, const Configuracao& configuracao, wave::WavePlayer& wave,
                    diphone::RegrasLts& lts, voices::Despachante& despachante)
@@ -255,7 +247,7 @@ void FrontEnd::FalarPeloPipeline(std::string texto) {
       while (n < texto.size() && DoConjuntoDePalavras(uint8_t(texto[n]))) ++n;
       std::string corrida = texto.substr(0, n);
       texto.erase(0, n);
-      if (UpperLatin1(corrida) == "WWW") {
+      if (plataforma::Maiusculas(corrida) == "WWW") {
         SpellText(corrida);
       } else {
         fonetica_ = lts_.LtsTranslate(std::string_view(corrida).substr(0, 999));
