@@ -144,11 +144,7 @@ bool Tts::TtsSpeak(std::string_view texto) {
   Lista linhas = PrepararFala(texto, fatorDuracao_, fatorTom_).linhas;
 
   // The engine's 16-bit audio plays at its own rate and unshortened.
-  bool rapido = false, corte = false;
-  if (wave_) {
-    rapido = std::exchange(wave_->FastPlayback, false);
-    corte = std::exchange(wave_->CutSpeech, false);
-  }
+  wave::FlagsDoEscopo proprias(wave_, false, false);
   mbrola_.reset_MBR();
   size_t guardados = 0;  // bytes of samples waiting in the image
   uint8_t* const dados = imagem_.data() + wave::kTamanhoCabecalho;
@@ -184,10 +180,6 @@ bool Tts::TtsSpeak(std::string_view texto) {
       guardados = kMinimo;
     }
     Tocar(guardados);
-  }
-  if (wave_) {
-    wave_->FastPlayback = rapido;
-    wave_->CutSpeech = corte;
   }
   return resultado;
 }

@@ -189,11 +189,9 @@ void FrontEnd::SpeechPause(int ms) {
 
 void FrontEnd::PlayTick() {
   WaitPending();
-  bool cortar = wave_.CutSpeech;
-  wave_.CutSpeech = false;
+  wave::FlagsDoEscopo semCorte(&wave_, std::nullopt, false);
   wave::WavBuildHeader(tique_.data(), 256, 11025, 8, 1);
   PlayImageAndWait(tique_.data(), tique_.size());
-  wave_.CutSpeech = cortar;
 }
 
 void FrontEnd::SpeakPunctuation(std::string_view s) {
