@@ -22,10 +22,6 @@ constexpr int kCtrlZ = 26;
 // half, or a sequence that is not UTF-8: never a letter.
 constexpr int kOutro = 256;
 
-struct Fechador {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 
 // Length of the UTF-8 sequence a lead byte starts; 0 for a byte that starts none.
 int TamanhoUtf8(int c) {
@@ -99,7 +95,7 @@ class LeitorDaLista {
 }  // namespace
 
 void Jogo::LoadWordList() {
-  std::unique_ptr<std::FILE, Fechador> arquivo(plataforma::AbrirArquivo(WordListPath, "rb"));
+  plataforma::Arquivo arquivo(plataforma::AbrirArquivo(WordListPath, "rb"));
   if (!arquivo) {
     SayMessage("JGARNENC");
     CancelarPrograma("JGPRGCAN");

@@ -120,16 +120,12 @@ bool Difone::AbrirBanco() {
   if (dirDifones_.empty()) return false;
 
   const std::string nomeIndice = dirDifones_ + base_ + ".IND";
-  std::FILE* f = plataforma::AbrirArquivo(nomeIndice, "rb");
-  if (!f) return false;
   std::vector<uint8_t> dados;
-  try {
-    dados = LerTudo(f, plataforma::ResolverNome(nomeIndice));
-  } catch (...) {
-    std::fclose(f);
-    throw;
+  {
+    plataforma::Arquivo f(plataforma::AbrirArquivo(nomeIndice, "rb"));
+    if (!f) return false;
+    dados = LerTudo(f.get(), plataforma::ResolverNome(nomeIndice));
   }
-  std::fclose(f);
   // A remainder shorter than a record is ignored.
   indice_.resize(dados.size() / kTamanhoRegistro);
   for (size_t i = 0; i < indice_.size(); ++i) {
@@ -141,13 +137,12 @@ bool Difone::AbrirBanco() {
     r.deslocamento = Ler32(p + 11);
   }
 
-  amostras_ = plataforma::AbrirArquivo(dirDifones_ + base_ + ".DIF", "rb");
+  amostras_.reset(plataforma::AbrirArquivo(dirDifones_ + base_ + ".DIF", "rb"));
   return amostras_ != nullptr;
 }
 
 void Difone::LiberarBanco() {
-  if (amostras_) std::fclose(amostras_);
-  amostras_ = nullptr;
+  amostras_.reset();
   indice_.clear();
   indice_.shrink_to_fit();
 }
@@ -363,9 +358,9 @@ bool Difone::AnexarDoBanco(std::string_view u, bool inteira, double fator, int n
     FazerEspaco(static_cast<size_t>(n));
     // Past the end of the sample file there is nothing to read: the unit
     // gives what exists.
-    if (fseeko(amostras_, static_cast<off_t>(r->deslocamento), SEEK_SET) == 0)
-      lidos = std::fread(imagem_.data() + preenchido_, 1, static_cast<size_t>(n), amostras_);
-    std::clearerr(amostras_);
+    if (fseeko(amostras_.get(), static_cast<off_t>(r->deslocamento), SEEK_SET) == 0)
+      lidos = std::fread(imagem_.data() + preenchido_, 1, static_cast<size_t>(n), amostras_.get());
+    std::clearerr(amostras_.get());
     preenchido_ += lidos;
     anexados_ += lidos;
   }
@@ -381,18 +376,14 @@ bool Difone::AnexarDoBanco(std::string_view u, bool inteira, double fator, int n
 }
 
 bool Difone::AnexarLetra(std::string_view u, int nivel) {
-  std::FILE* f = plataforma::AbrirArquivo(dirLetras_ + std::string(u) + ".wav", "rb");
+  plataforma::Arquivo f(plataforma::AbrirArquivo(dirLetras_ + std::string(u) + ".wav", "rb"));
   if (!f) return false;
-  std::optional<uint32_t> dados = plataforma::AcharDadosWav(f);
+  std::optional<uint32_t> dados = plataforma::AcharDadosWav(f.get());
   // Only the low 16 bits of the size count; more than the image holds is cut.
   size_t n = dados ? std::min<size_t>(*dados & 0xFFFF, kMaxAmostras) : 0;
-  if (n == 0) {
-    std::fclose(f);
-    return false;
-  }
+  if (n == 0) return false;
   FazerEspaco(n);
-  size_t lidos = std::fread(imagem_.data() + preenchido_, 1, n, f);
-  std::fclose(f);
+  size_t lidos = std::fread(imagem_.data() + preenchido_, 1, n, f.get());
   preenchido_ += lidos;
   anexados_ += lidos;
   Peca p;

@@ -134,10 +134,7 @@ std::string Normalizar(std::string_view texto) {
   return r;
 }
 
-struct FecharArquivo {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using Arquivo = std::unique_ptr<std::FILE, FecharArquivo>;
+using plataforma::Arquivo;
 
 void VerificarLeitura(std::FILE* f, std::string_view path) {
   if (std::ferror(f)) throw plataforma::ErroDeLeitura(std::string(path));

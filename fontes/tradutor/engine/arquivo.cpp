@@ -9,17 +9,9 @@
 #include "plataforma/arquivos.h"
 
 namespace engine {
-namespace {
-
-struct FecharArquivo {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-}  // namespace
-
 bool LerLinhas(std::string_view caminho, size_t limite,
                const std::function<bool(std::string_view)>& linha) {
-  std::unique_ptr<std::FILE, FecharArquivo> f(plataforma::AbrirArquivo(caminho, "rb"));
+  plataforma::Arquivo f(plataforma::AbrirArquivo(caminho, "rb"));
   if (!f) return false;
   std::string atual;
   bool cr = false;       // a CR waits: dropped if LF follows, kept otherwise

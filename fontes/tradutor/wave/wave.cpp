@@ -32,10 +32,7 @@ void Escrever32(uint8_t* p, uint32_t v) {
 constexpr int kTentativasAbrir = 100;
 constexpr size_t kBlocoMinimo = 256;
 
-struct Fechador {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using Arquivo = std::unique_ptr<std::FILE, Fechador>;
+using plataforma::Arquivo;
 
 std::string NomeBase(std::string_view caminho) {
   size_t barra = caminho.find_last_of("/\\");
