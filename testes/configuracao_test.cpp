@@ -228,6 +228,36 @@ TEST(NumerosTest, LeadingNumbersAndFlags) {
   for (const char* desligado : {"N", "nao", ""}) EXPECT_FALSE(frontend::FlagLigada(desligado)) << desligado;
 }
 
+// The screen's numbers are decimal digits only, and its flags need an "S".
+TEST(NumerosTest, ScreenNumbersAndFlags) {
+  struct {
+    const char* texto;
+    long valor;
+  } casos[] = {{"12", 12}, {" 7x", 7}, {"-5", 0}, {"+5", 0}, {"$1F", 0}, {"0x10", 0}, {"", 0}};
+  for (const auto& c : casos)
+    EXPECT_EQ(plataforma::NumeroInicial(c.texto, nullptr, plataforma::Numeral::Decimal), c.valor) << c.texto;
+  for (const char* ligado : {"S", "sim"}) EXPECT_TRUE(plataforma::FlagSim(ligado)) << ligado;
+  for (const char* desligado : {"N", "Y", "1", ""}) EXPECT_FALSE(plataforma::FlagSim(desligado)) << desligado;
+}
+
+// Upper case of the game and the rules ("a" to "z" alone), of the speech
+// data (every Windows-1252 letter with a pair), and of the Portuguese letters.
+TEST(Texto1252Test, UpperCaseOfEachKind) {
+  const std::string texto = "www \xE0\xE7\xF7\xFF\x9A\xB5\xDF\xF1 1";
+  EXPECT_EQ(plataforma::MaiusculasAscii(texto), "WWW \xE0\xE7\xF7\xFF\x9A\xB5\xDF\xF1 1");
+  EXPECT_EQ(plataforma::Maiusculas(texto), "WWW \xC0\xC7\xF7\x9F\x8A\xB5\xDF\xD1 1");
+  std::string portuguesa;
+  for (unsigned char c : texto) portuguesa += static_cast<char>(plataforma::MaiusculaPortuguesa(c));
+  EXPECT_EQ(portuguesa, "WWW \xC0\xC7\xF7\xFF\x9A\xB5\xDF\xF1 1");
+  for (int c = 0; c < 256; ++c) {
+    const auto b = static_cast<unsigned char>(c);
+    if (plataforma::Maiuscula(b) != b) {
+      EXPECT_EQ(plataforma::Minuscula(plataforma::Maiuscula(b)), b) << c;
+    }
+    EXPECT_EQ(plataforma::MinusculaAscii(plataforma::MaiusculaAscii(b)), plataforma::MinusculaAscii(b)) << c;
+  }
+}
+
 TEST(Texto1252Test, ConvertsValidUtf8AndKeepsOtherBytes) {
   EXPECT_EQ(plataforma::Utf8Para1252("ação"), "a\xE7\xE3o");
   EXPECT_EQ(plataforma::Utf8Para1252("\xE7\xE3"), "\xE7\xE3");

@@ -82,8 +82,6 @@ class DespachanteTest : public testing::Test {
   std::unique_ptr<voices::Despachante> despachante;
 };
 
-constexpr uint32_t kAcordarVoz = 2980;
-
 TEST_F(DespachanteTest, EachKindReachesItsServiceAndInterface) {
   struct {
     int tipo;
@@ -181,14 +179,14 @@ TEST_F(DespachanteTest, VoiceBusyWaitsTwentyMsOnSpeakCompleteAndWakesTheWaitingL
   estado.ocupadaPor = 2;
   despachante->BackendSpeak("sol");
   Chamadas();
-  size_t antes = Postadas(kAcordarVoz);
+  size_t antes = Postadas(plataforma::WM_ACORDAR_VOZ);
   EXPECT_TRUE(despachante->BackendBusy(0));
   EXPECT_TRUE(despachante->BackendBusy(0));
-  EXPECT_EQ(Postadas(kAcordarVoz), antes + 2);
+  EXPECT_EQ(Postadas(plataforma::WM_ACORDAR_VOZ), antes + 2);
   EXPECT_FALSE(despachante->BackendBusy(0));
   EXPECT_FALSE(despachante->BackendBusy(0));
   // Nothing is posted once the voice is quiet, and its end is logged once.
-  EXPECT_EQ(Postadas(kAcordarVoz), antes + 2);
+  EXPECT_EQ(Postadas(plataforma::WM_ACORDAR_VOZ), antes + 2);
   EXPECT_THAT(Chamadas(), ElementsAre("Wait 20", "Wait 20", "Wait 20", "Wait 20"));
   EXPECT_THAT(Diario(), ElementsAre("voz-inicio 5 Primeira", "voz-texto sol", "voz-fim"));
 }

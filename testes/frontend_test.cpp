@@ -335,8 +335,4 @@ TEST_F(FrontEndTest, FinishClosesTheSynthesizer) {
   EXPECT_FALSE(fala->IsSpeaking());
 }
 
-TEST(UpperLatin1Test, AccentedLettersAndTheirNeighbours) {
-  EXPECT_EQ(frontend::UpperLatin1("www \xE0\xE7\xF7\xFF\xDF 1"), "WWW \xC0\xC7\xD7\xDF\xDF 1");
-}
-
 }  // namespace

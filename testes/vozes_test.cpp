@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/mensagens.h"
 #include "tradutor/engine/caracteres.h"
 
 namespace {
@@ -37,12 +38,6 @@ struct Esperado {
   Tipo tipo;
 };
 
-const char* const kMensagens[] = {
-    "JGINIC",   "JGSEMTRD", "JGARNENC", "JGMAXPAL", "JGERRPAL", "JGPRGCAN", "JGCABECA",
-    "JGPESCOC", "JGTRONCO", "JGBRADIR", "JGBRAESQ", "JGPERDIR", "JGPERESQ", "JGPARABE",
-    "JGERA",    "JGQUELET", "JGREPETE", "JGDESIS",  "JGSOALFA", "JGLETREP", "JGENFORC",
-    "JGDENOVO", "JGTCHAU",  "JGSEMPAL", "JGUMAPAL"};
-
 const char* const kNumeros[] = {
     "_zero",    "_um",      "_uma",     "_dois",    "_duas",    "_tres",    "_quatro",
     "_cinco",   "_seis",    "_sete",    "_oito",    "_nove",    "_dez",     "_onze",
@@ -65,8 +60,8 @@ fs::path Caractere(int codigo) {
 
 std::vector<Esperado> TodosEsperados() {
   std::vector<Esperado> todos;
-  for (const char* m : kMensagens)
-    todos.push_back({fs::path(MIRTALAN_DIR_SOM) / (std::string(m) + ".wav"), Tipo::kMensagem});
+  for (const jogo::Mensagem& m : jogo::kMensagens)
+    todos.push_back({fs::path(MIRTALAN_DIR_SOM) / (std::string(m.codigo) + ".wav"), Tipo::kMensagem});
   for (const char* e : {"JGPLIM", "JGTCHEN", "JGREQIEN"})
     todos.push_back({fs::path(MIRTALAN_DIR_SOM) / (std::string(e) + ".wav"), Tipo::kEfeito});
   for (const char* n : kNumeros)

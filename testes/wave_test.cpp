@@ -278,6 +278,27 @@ TEST_F(WaveTest, FastPlaybackRaisesTheRateByHalf) {
   EXPECT_EQ(Tocar(Riff({{"fmt ", Fmt(11025, 12, 1)}, {"data", k1000}})), plataforma::kAudioFormatoRecusado);
 }
 
+TEST_F(WaveTest, FlagsOfAScopeAreGivenBack) {
+  Iniciar();
+  struct {
+    bool rapido, cortar;
+    std::optional<bool> novoRapido, novoCortar;
+  } casos[] = {{true, true, false, false}, {false, false, true, true}, {true, false, std::nullopt, true},
+               {false, true, false, std::nullopt}};
+  for (const auto& c : casos) {
+    wave->FastPlayback = c.rapido;
+    wave->CutSpeech = c.cortar;
+    {
+      wave::FlagsDoEscopo flags(wave.get(), c.novoRapido, c.novoCortar);
+      EXPECT_EQ(wave->FastPlayback, c.novoRapido.value_or(c.rapido));
+      EXPECT_EQ(wave->CutSpeech, c.novoCortar.value_or(c.cortar));
+    }
+    EXPECT_EQ(wave->FastPlayback, c.rapido);
+    EXPECT_EQ(wave->CutSpeech, c.cortar);
+  }
+  wave::FlagsDoEscopo semPlayer(nullptr, true, true);
+}
+
 TEST_F(WaveTest, CutSpeechOpensSixteenBitMonoAsEightBitAndShortensIt) {
   Iniciar();
   wave->CutSpeech = true;

@@ -121,8 +121,8 @@ int Vozes() {
 // The rules alone, from the diphone directory, so they can be written and
 // checked before any unit database exists.
 int Fonetica(const std::string& texto) {
-  std::string dir = plataforma::CaminhoLocal(plataforma::LerCaminhoDoPerfil(
-      "TALVEN.INI", "TRADUTOR", "DIRDIFONES", plataforma::DiretorioDeDados() + "/difones", 80));
+  std::string dir = plataforma::CaminhoLocal(plataforma::CaminhoDoIniDoSistema(
+      "TRADUTOR", "DIRDIFONES", plataforma::DiretorioDeDados() + "/difones", 80));
   if (!dir.empty() && dir.back() != '/') dir += '/';
   diphone::RegrasLts regras;
   if (!regras.LtsLoadRules(dir + "regras.rgr") || !regras.LtsLoadExceptions(dir + "portug.exc")) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "espeak_br.h"
+#include "game/mensagens.h"
 #include "tradutor/engine/caracteres.h"
 
 namespace {
@@ -58,38 +59,6 @@ struct Fala {
   std::string nome;
   std::string texto;
   size_t limite;
-};
-
-// The messages, with the accents and punctuation that the ASCII screen texts
-// leave out, and file names read aloud the way a player would say them.
-const Fala kMensagens[] = {
-    {"JGINIC", "Jogo da Mirtalan.", 0},
-    {"JGSEMTRD", "Erro no arquivo do tradutor de português.", 0},
-    {"JGARNENC", "Não achei o arquivo mirtalan ponto pal.", 0},
-    {"JGMAXPAL", "Não posso processar tantas palavras.", 0},
-    // The line number is spoken next; the comma keeps the voice up.
-    {"JGERRPAL", "Em mirtalan ponto pal, um erro na linha,", 0},
-    {"JGPRGCAN", "O programa foi cancelado.", 0},
-    {"JGCABECA", "Desenhei a cabecinha.", 0},
-    {"JGPESCOC", "Desenhei o pescocinho.", 0},
-    {"JGTRONCO", "Desenhei o tronquinho.", 0},
-    {"JGBRADIR", "Desenhei o bracinho direito.", 0},
-    {"JGBRAESQ", "Desenhei o bracinho esquerdo.", 0},
-    {"JGPERDIR", "Desenhei a perninha direita.", 0},
-    {"JGPERESQ", "Desenhei a perninha esquerda.", 0},
-    {"JGPARABE", "Parabéns! Era essa palavra mesmo.", 0},
-    {"JGERA", "A palavra era:", 0},
-    {"JGQUELET", "Que letra?", 0},
-    {"JGREPETE", "Vou repetir o que você falou:", 0},
-    // Spelled "hem" so that it is one nasal syllable; "hein" comes out "e-in".
-    {"JGDESIS", "Desistiu, hem, pamonha!", 0},
-    {"JGSOALFA", "Só tecle letras, por favor.", 0},
-    {"JGLETREP", "Letra repetida, bestinha?", 0},
-    {"JGENFORC", "Foi enforcado, boboca.", 0},
-    {"JGDENOVO", "Quer jogar de novo? Sim ou não?", 0},
-    {"JGTCHAU", "Tchau, neném!", 0},
-    {"JGSEMPAL", "Não há palavras em mirtalan ponto pal.", 0},
-    {"JGUMAPAL", "Só há uma palavra em mirtalan ponto pal.", 0},
 };
 
 // The number reader's words, under their 8-character file names, and the
@@ -368,13 +337,16 @@ void Gerar(Voz& voz, const Fala& fala, const fs::path& dir) {
 
 int Executar(int argc, char** argv) {
   Voz voz(kVoz);
+  std::vector<Fala> mensagens;
+  for (const jogo::Mensagem& m : jogo::kMensagens)
+    mensagens.push_back({std::string(m.codigo), std::string(m.falado), 0});
   std::vector<Fala> letras(std::begin(kNumeros), std::end(kNumeros));
   for (Fala& f : Caracteres()) letras.push_back(std::move(f));
 
   if (argc >= 2 && std::string_view(argv[1]) == "--fonemas") {
     for (int i = 2; i < argc; ++i) std::printf("%s\t%s\n", argv[i], voz.Fonemas(argv[i]).c_str());
     if (argc > 2) return 0;
-    for (const Fala& f : kMensagens)
+    for (const Fala& f : mensagens)
       std::printf("%s\t%s\t%s\n", f.nome.c_str(), f.texto.c_str(), voz.Fonemas(f.texto).c_str());
     for (const Fala& f : letras)
       std::printf("%s\t%s\t%s\n", f.nome.c_str(), f.texto.c_str(), voz.Fonemas(f.texto).c_str());
@@ -384,14 +356,14 @@ int Executar(int argc, char** argv) {
     std::fprintf(stderr, "uso: gerar_vozes DIR_MENSAGENS DIR_LETRAS | --fonemas [TEXTO...]\n");
     return 2;
   }
-  const fs::path mensagens = argv[1], dirLetras = argv[2];
-  fs::create_directories(mensagens);
+  const fs::path dirMensagens = argv[1], dirLetras = argv[2];
+  fs::create_directories(dirMensagens);
   fs::create_directories(dirLetras);
-  for (const Fala& f : kMensagens) Gerar(voz, f, mensagens);
+  for (const Fala& f : mensagens) Gerar(voz, f, dirMensagens);
   for (const Fala& f : letras) Gerar(voz, f, dirLetras);
-  Gravar(mensagens / "JGPLIM.wav", Finalizar(Plim()));
-  Gravar(mensagens / "JGTCHEN.wav", Finalizar(Tchen()));
-  Gravar(mensagens / "JGREQIEN.wav", Finalizar(Requiem()));
+  Gravar(dirMensagens / "JGPLIM.wav", Finalizar(Plim()));
+  Gravar(dirMensagens / "JGTCHEN.wav", Finalizar(Tchen()));
+  Gravar(dirMensagens / "JGREQIEN.wav", Finalizar(Requiem()));
   return 0;
 }
 

@@ -24,28 +24,13 @@ constexpr Cor kPaleta[16] = {
 };
 
 std::string LerVideo(std::string_view chave, std::string_view padrao, size_t tamanho = 80) {
-  return plataforma::LerPerfil("TALVEN.INI", "VIDEO", chave, padrao, tamanho);
+  return plataforma::LerIniDoSistema("VIDEO", chave, padrao, tamanho);
 }
 
-// Leading blanks skipped, then the digits up to the first other character.
-int NumeroInicial(std::string_view s, bool& temDigitos) {
-  size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
-  long n = 0;
-  temDigitos = false;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-    temDigitos = true;
-    n = std::min(n * 10 + (s[i] - '0'), 1L << 30);
-  }
-  return int(n);
-}
-
+// Past 2^30 every value means the same to the screen.
 int NumeroInicial(std::string_view s) {
-  bool tem;
-  return NumeroInicial(s, tem);
+  return int(std::min(plataforma::NumeroInicial(s, nullptr, plataforma::Numeral::Decimal), 1L << 30));
 }
-
-bool FlagSim(std::string_view s) { return !s.empty() && (s[0] == 'S' || s[0] == 's'); }
 
 // The program file's full path, at most 79 characters.
 std::string CaminhoDoPrograma() {
@@ -113,14 +98,13 @@ int Console::LerConfiguracao(plataforma::PedidoJanela& pedido) {
   for (int i = 0; i < 16 && !resto.empty(); ++i) {
     size_t virgula = resto.find(',');
     std::string_view entrada = resto.substr(0, virgula);
-    bool temDigitos;
-    colourMap_[i] = uint8_t(NumeroInicial(entrada, temDigitos));
-    bool simples = temDigitos && entrada.find_first_not_of("0123456789") == std::string_view::npos;
+    colourMap_[i] = uint8_t(NumeroInicial(entrada));
+    bool simples = !entrada.empty() && entrada.find_first_not_of("0123456789") == std::string_view::npos;
     if (!simples || virgula == std::string_view::npos) break;
     resto.remove_prefix(virgula + 1);
   }
-  coresPermitidas_ = !FlagSim(LerVideo("CORESFIXAS", "N"));
-  rolagemRapida_ = FlagSim(LerVideo("LENTO", "N"));
+  coresPermitidas_ = !plataforma::FlagSim(LerVideo("CORESFIXAS", "N"));
+  rolagemRapida_ = plataforma::FlagSim(LerVideo("LENTO", "N"));
   int fundo = NumeroInicial(LerVideo("CORFUNDO", "0"));
   std::string letra = LerVideo("CORLETRA", "15");
   int frente = letra.empty() ? 7 : NumeroInicial(letra);
@@ -142,10 +126,10 @@ int Console::LerConfiguracao(plataforma::PedidoJanela& pedido) {
   pedido.alturaLetra = std::clamp(altura == 0 ? int(alturaArea / 734.0 * 28) : altura, 6, 128);
   // Any value that begins with "N" asks for the normal placement.
   std::string canto = LerVideo("CANTOTELA", "SIM");
-  maximizar_ = canto.empty() || (canto[0] != 'N' && canto[0] != 'n');
+  maximizar_ = canto.empty() || plataforma::FlagLigada(canto);
   pedido.maximizada = maximizar_;
   pedido.titulo = tituloBuffer_;
-  std::string modo = plataforma::LerPerfil("TALVEN.INI", "BRAILLE", "MODO", "0", 80);
+  std::string modo = plataforma::LerIniDoSistema("BRAILLE", "MODO", "0", 80);
   return modo.empty() ? 0 : static_cast<unsigned char>(modo[0]) & 3;
 }
 

@@ -6,13 +6,6 @@
 
 namespace jogo {
 
-namespace {
-
-// Upper-casing of the game: only "a" to "z" change.
-uint8_t Maiuscula(uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 32) : c; }
-
-}  // namespace
-
 Jogo::Jogo(console::Console& console, const frontend::Configuracao& configuracao, frontend::Fala& fala)
     : console_(console), configuracao_(configuracao), fala_(fala) {}
 
@@ -57,12 +50,12 @@ void Jogo::GameMain() {
     SayMessage("JGDENOVO");
     DescartarTeclas();
     k = console_.NextKey();
-    fala_.SpeakChar(Maiuscula(k));
+    fala_.SpeakChar(plataforma::MaiusculaAscii(k));
     if (k > 20) {
       console_.WriteChar(k);
       console_.WriteLine();
     }
-  } while (Maiuscula(k) != 'N');
+  } while (plataforma::MaiusculaAscii(k) != 'N');
   SayMessage("JGTCHAU");
   fala_.SpeechFinish();
   console_.SetTextWindow(1, 1, 80, 25);

@@ -22,11 +22,6 @@ constexpr int kCtrlZ = 26;
 // half, or a sequence that is not UTF-8: never a letter.
 constexpr int kOutro = 256;
 
-struct Fechador {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-uint8_t Maiuscula(int c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 32) : uint8_t(c); }
 
 // Length of the UTF-8 sequence a lead byte starts; 0 for a byte that starts none.
 int TamanhoUtf8(int c) {
@@ -100,7 +95,7 @@ class LeitorDaLista {
 }  // namespace
 
 void Jogo::LoadWordList() {
-  std::unique_ptr<std::FILE, Fechador> arquivo(plataforma::AbrirArquivo(WordListPath, "rb"));
+  plataforma::Arquivo arquivo(plataforma::AbrirArquivo(WordListPath, "rb"));
   if (!arquivo) {
     SayMessage("JGARNENC");
     CancelarPrograma("JGPRGCAN");
@@ -153,7 +148,7 @@ void Jogo::LoadWordList() {
 uint8_t Jogo::LetraDaLista(int c) const {
   if (c < 0 || c > 255) return 0;
   if (!acentos_) {
-    const uint8_t m = Maiuscula(c);
+    const uint8_t m = plataforma::MaiusculaAscii(c);
     return m >= 'A' && m <= 'Z' ? m : 0;
   }
   return plataforma::LetraBase(uint8_t(c)) ? plataforma::MaiusculaPortuguesa(uint8_t(c)) : 0;

@@ -8,8 +8,6 @@ namespace jogo {
 
 namespace {
 
-uint8_t Maiuscula(uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 32) : c; }
-
 constexpr const char* kMensagemDoEstagio[8] = {"",         "JGCABECA", "JGPESCOC", "JGTRONCO",
                                                "JGBRADIR", "JGBRAESQ", "JGPERDIR", "JGPERESQ"};
 
@@ -69,7 +67,7 @@ void Jogo::PlayRound(const std::string& word) {
 // its base letter ("ã" is "A"), the letter whose positions it reveals.
 uint8_t Jogo::LetraTeclada(uint8_t k) const {
   if (acentos_ && plataforma::LetraBase(k)) return plataforma::LetraBase(k);
-  return Maiuscula(k);
+  return plataforma::MaiusculaAscii(k);
 }
 
 void Jogo::RepetirLetras() {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <ios>
 #include <string>
 #include <string_view>
@@ -21,6 +22,12 @@ class ErroDeLeitura : public std::ios_base::failure {
  private:
   std::string caminho_;
 };
+
+// A file that closes itself when its owner lets it go.
+struct FecharArquivo {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using Arquivo = std::unique_ptr<std::FILE, FecharArquivo>;
 
 // Turns "\" into "/".
 std::string CaminhoLocal(std::string_view caminho);

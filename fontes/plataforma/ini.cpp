@@ -3,6 +3,8 @@
 
 #include <strings.h>
 
+#include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -115,6 +117,51 @@ std::string LerPerfil(std::string_view arquivo, std::string_view secao, std::str
   if (valor.size() > tamanho - 1) valor.resize(tamanho - 1);
   return valor;
 }
+
+std::string LerIniDoSistema(std::string_view secao, std::string_view chave, std::string_view padrao,
+                            size_t tamanho) {
+  return LerPerfil(kIniDoSistema, secao, chave, padrao, tamanho);
+}
+
+std::string CaminhoDoIniDoSistema(std::string_view secao, std::string_view chave, std::string_view padrao,
+                                  size_t tamanho, const std::string& dados) {
+  return LerCaminhoDoPerfil(kIniDoSistema, secao, chave, padrao, tamanho, dados);
+}
+
+long NumeroInicial(std::string_view v, bool* completo, Numeral forma) {
+  size_t i = 0;
+  while (i < v.size() && (v[i] == ' ' || v[i] == '\t')) ++i;
+  bool negativo = false;
+  int base = 10;
+  if (forma == Numeral::ComSinalOuHexadecimal) {
+    if (i < v.size() && (v[i] == '-' || v[i] == '+')) negativo = v[i++] == '-';
+    if (i < v.size() && v[i] == '$') {
+      base = 16;
+      ++i;
+    } else if (i + 1 < v.size() && v[i] == '0' && (v[i + 1] == 'x' || v[i + 1] == 'X')) {
+      base = 16;
+      i += 2;
+    }
+  }
+  long n = 0;
+  size_t inicio = i;
+  for (; i < v.size(); ++i) {
+    int d = std::isdigit(static_cast<unsigned char>(v[i])) ? v[i] - '0'
+            : base == 16 && std::isxdigit(static_cast<unsigned char>(v[i]))
+                ? std::tolower(static_cast<unsigned char>(v[i])) - 'a' + 10
+                : -1;
+    if (d < 0) break;
+    if (n < (LONG_MAX - d) / base) n = n * base + d;
+  }
+  if (completo) *completo = i > inicio && i == v.size();
+  return negativo ? -n : n;
+}
+
+bool FlagLigada(std::string_view valor) {
+  return !valor.empty() && std::toupper(static_cast<unsigned char>(valor[0])) != 'N';
+}
+
+bool FlagSim(std::string_view valor) { return !valor.empty() && (valor[0] == 'S' || valor[0] == 's'); }
 
 std::string PastaDoPerfil(std::string_view arquivo) {
   std::error_code erro;

@@ -16,6 +16,40 @@ namespace plataforma {
 // else ~/.config/talven. Returned with a trailing "/".
 std::string DiretorioSistema();
 
+// TALVEN.INI is read two ways. The speech settings go through the front
+// end's GetConfigValue, which falls back from the system directory's copy to
+// the start-up directory's and the installed one. The screen's keys and the
+// recordings' directories are read from the system directory's copy alone:
+// they were always asked of the profile functions by the bare file name,
+// which names that copy, so a TALVEN.INI beside the game never changes them.
+inline constexpr std::string_view kIniDoSistema = "TALVEN.INI";
+
+// LerPerfil of the system directory's TALVEN.INI.
+std::string LerIniDoSistema(std::string_view secao, std::string_view chave, std::string_view padrao,
+                            size_t tamanho);
+
+// LerCaminhoDoPerfil of the system directory's TALVEN.INI.
+std::string CaminhoDoIniDoSistema(std::string_view secao, std::string_view chave, std::string_view padrao,
+                                  size_t tamanho, const std::string& dados = DiretorioDeDados());
+
+// The forms a number in the file may take: the screen's keys are decimal
+// digits; the speech keys also take a sign, and "$" or "0x" before
+// hexadecimal digits.
+enum class Numeral { Decimal, ComSinalOuHexadecimal };
+
+// The value's leading number, after blanks; 0 when there is none. Digits
+// that would overflow are not taken. `completo` tells whether nothing but
+// the number was there.
+long NumeroInicial(std::string_view valor, bool* completo = nullptr,
+                   Numeral forma = Numeral::ComSinalOuHexadecimal);
+
+// The speech keys' flags: on when non-empty and the first character,
+// upper-cased, is not "N".
+bool FlagLigada(std::string_view valor);
+
+// The screen's flags: on when the first character is "S" or "s".
+bool FlagSim(std::string_view valor);
+
 // GetPrivateProfileStringA: a bare file name (no "/") is looked up in the
 // system directory. Missing file, section or key give the default. The value
 // is cut to tamanho - 1 bytes.

@@ -36,6 +36,10 @@ enum : uint32_t {
   // A notification of a system voice's engine, posted from its thread and
   // delivered to its sinks when the program pumps (wparam, lparam: the engine's).
   WM_VOZ_AVISO = WM_USER + 98,
+  // These two only wake a loop sleeping in WaitMessage so that it tests
+  // again: speech was stopped, or a voice may have finished speaking.
+  WM_ACORDAR_FALA = WM_USER + 99,
+  WM_ACORDAR_VOZ = 2980,
 };
 
 // Virtual-key codes of the keys the console tells apart.

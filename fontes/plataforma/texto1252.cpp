@@ -90,6 +90,42 @@ std::string Digitado1252(std::string_view utf8) {
   return bytes;
 }
 
+std::string MaiusculasAscii(std::string_view texto) {
+  std::string r(texto);
+  for (char& c : r) c = static_cast<char>(MaiusculaAscii(static_cast<unsigned char>(c)));
+  return r;
+}
+
+unsigned char Maiuscula(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 32);
+  switch (c) {
+    case 0x9A: return 0x8A;  // š
+    case 0x9C: return 0x8C;  // œ
+    case 0x9E: return 0x8E;  // ž
+    case 0xFF: return 0x9F;  // ÿ
+    default: return c;
+  }
+}
+
+unsigned char Minuscula(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 32);
+  switch (c) {
+    case 0x8A: return 0x9A;
+    case 0x8C: return 0x9C;
+    case 0x8E: return 0x9E;
+    case 0x9F: return 0xFF;
+    default: return c;
+  }
+}
+
+std::string Maiusculas(std::string_view texto) {
+  std::string r(texto);
+  for (char& c : r) c = static_cast<char>(Maiuscula(static_cast<unsigned char>(c)));
+  return r;
+}
+
 unsigned char LetraBase(unsigned char c) {
   if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
   if (c >= 'A' && c <= 'Z') return c;
@@ -106,8 +142,7 @@ unsigned char LetraBase(unsigned char c) {
 }
 
 unsigned char MaiusculaPortuguesa(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
-  return c >= 0xE0 && LetraBase(c) ? static_cast<unsigned char>(c - 32) : c;
+  return LetraBase(c) ? Maiuscula(c) : c;
 }
 
 void UsarLocaleUtf8() {

@@ -20,6 +20,22 @@ std::string Texto1252ParaUtf8(std::string_view texto);
 // page lacks becomes "?", as in a Windows ANSI window.
 std::string Digitado1252(std::string_view utf8);
 
+// Upper and lower case of "a" to "z" alone, every other byte unchanged: the
+// game's texts and the diphone synthesizer's rules are cased so.
+constexpr unsigned char MaiusculaAscii(unsigned char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
+}
+constexpr unsigned char MinusculaAscii(unsigned char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
+}
+std::string MaiusculasAscii(std::string_view texto);
+
+// Upper and lower case of Windows-1252, accented letters included: à-þ but
+// ÷ pair with À-Þ but ×, and š œ ž ÿ with Š Œ Ž Ÿ; µ and ß have no pair.
+unsigned char Maiuscula(unsigned char c);
+unsigned char Minuscula(unsigned char c);
+std::string Maiusculas(std::string_view texto);
+
 // The letter a Portuguese letter is written on: "A" to "Z" for a letter of
 // either case, with or without its accent (both "ã" and "Ã" give "A", "ç"
 // gives "C"); 0 for anything else, "ñ" and "ß" among them.

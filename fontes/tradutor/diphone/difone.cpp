@@ -11,6 +11,7 @@
 
 #include "plataforma/arquivos.h"
 #include "plataforma/ini.h"
+#include "plataforma/texto1252.h"
 #include "plataforma/wav.h"
 #include "tradutor/diphone/lts.h"
 #include "tradutor/wave/wave.h"
@@ -39,13 +40,6 @@ bool EhTonica(unsigned char c) { return c != 0 && std::strchr("AEIOU", c); }
 
 bool Termina(std::string_view s, std::string_view fim) {
   return s.size() >= fim.size() && s.substr(s.size() - fim.size()) == fim;
-}
-
-std::string Maiusculas(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return r;
 }
 
 uint32_t Ler32(const uint8_t* p) {
@@ -118,24 +112,20 @@ void Difone::DifClose() {
 bool Difone::AbrirBanco() {
   // Without TALVEN.INI the program's own data directories are used.
   const std::string padrao = plataforma::DiretorioDeDados();
-  dirLetras_ = Diretorio(plataforma::LerCaminhoDoPerfil("TALVEN.INI", "TRADUTOR", "dirLetras", padrao + "/letras",
-                                                        kMaxDiretorio + 1));
+  dirLetras_ = Diretorio(plataforma::CaminhoDoIniDoSistema("TRADUTOR", "dirLetras", padrao + "/letras",
+                                                           kMaxDiretorio + 1));
   if (dirLetras_.empty()) return false;
-  dirDifones_ = Diretorio(plataforma::LerCaminhoDoPerfil("TALVEN.INI", "TRADUTOR", "DIRDIFONES",
-                                                         padrao + "/difones", kMaxDiretorio + 1));
+  dirDifones_ = Diretorio(plataforma::CaminhoDoIniDoSistema("TRADUTOR", "DIRDIFONES",
+                                                            padrao + "/difones", kMaxDiretorio + 1));
   if (dirDifones_.empty()) return false;
 
   const std::string nomeIndice = dirDifones_ + base_ + ".IND";
-  std::FILE* f = plataforma::AbrirArquivo(nomeIndice, "rb");
-  if (!f) return false;
   std::vector<uint8_t> dados;
-  try {
-    dados = LerTudo(f, plataforma::ResolverNome(nomeIndice));
-  } catch (...) {
-    std::fclose(f);
-    throw;
+  {
+    plataforma::Arquivo f(plataforma::AbrirArquivo(nomeIndice, "rb"));
+    if (!f) return false;
+    dados = LerTudo(f.get(), plataforma::ResolverNome(nomeIndice));
   }
-  std::fclose(f);
   // A remainder shorter than a record is ignored.
   indice_.resize(dados.size() / kTamanhoRegistro);
   for (size_t i = 0; i < indice_.size(); ++i) {
@@ -147,13 +137,12 @@ bool Difone::AbrirBanco() {
     r.deslocamento = Ler32(p + 11);
   }
 
-  amostras_ = plataforma::AbrirArquivo(dirDifones_ + base_ + ".DIF", "rb");
+  amostras_.reset(plataforma::AbrirArquivo(dirDifones_ + base_ + ".DIF", "rb"));
   return amostras_ != nullptr;
 }
 
 void Difone::LiberarBanco() {
-  if (amostras_) std::fclose(amostras_);
-  amostras_ = nullptr;
+  amostras_.reset();
   indice_.clear();
   indice_.shrink_to_fit();
 }
@@ -341,7 +330,7 @@ void Difone::FalarUnidade(std::string_view u, bool inteira, double fator, int ni
 
   Peca p;
   p.tipo = Peca::Tipo::Falta;
-  p.nome = u[0] == '_' ? std::string(u) : Maiusculas(u);
+  p.nome = u[0] == '_' ? std::string(u) : plataforma::MaiusculasAscii(u);
   p.fator = fator;
   p.inteira = inteira;
   p.substituida = anexados_ > antes;
@@ -350,7 +339,7 @@ void Difone::FalarUnidade(std::string_view u, bool inteira, double fator, int ni
 }
 
 bool Difone::AnexarDoBanco(std::string_view u, bool inteira, double fator, int nivel) {
-  const std::string nome = Maiusculas(u);
+  const std::string nome = plataforma::MaiusculasAscii(u);
   const Registro* r = Buscar(nome);
   if (!r) return false;
 
@@ -369,9 +358,9 @@ bool Difone::AnexarDoBanco(std::string_view u, bool inteira, double fator, int n
     FazerEspaco(static_cast<size_t>(n));
     // Past the end of the sample file there is nothing to read: the unit
     // gives what exists.
-    if (fseeko(amostras_, static_cast<off_t>(r->deslocamento), SEEK_SET) == 0)
-      lidos = std::fread(imagem_.data() + preenchido_, 1, static_cast<size_t>(n), amostras_);
-    std::clearerr(amostras_);
+    if (fseeko(amostras_.get(), static_cast<off_t>(r->deslocamento), SEEK_SET) == 0)
+      lidos = std::fread(imagem_.data() + preenchido_, 1, static_cast<size_t>(n), amostras_.get());
+    std::clearerr(amostras_.get());
     preenchido_ += lidos;
     anexados_ += lidos;
   }
@@ -387,18 +376,14 @@ bool Difone::AnexarDoBanco(std::string_view u, bool inteira, double fator, int n
 }
 
 bool Difone::AnexarLetra(std::string_view u, int nivel) {
-  std::FILE* f = plataforma::AbrirArquivo(dirLetras_ + std::string(u) + ".wav", "rb");
+  plataforma::Arquivo f(plataforma::AbrirArquivo(dirLetras_ + std::string(u) + ".wav", "rb"));
   if (!f) return false;
-  std::optional<uint32_t> dados = plataforma::AcharDadosWav(f);
+  std::optional<uint32_t> dados = plataforma::AcharDadosWav(f.get());
   // Only the low 16 bits of the size count; more than the image holds is cut.
   size_t n = dados ? std::min<size_t>(*dados & 0xFFFF, kMaxAmostras) : 0;
-  if (n == 0) {
-    std::fclose(f);
-    return false;
-  }
+  if (n == 0) return false;
   FazerEspaco(n);
-  size_t lidos = std::fread(imagem_.data() + preenchido_, 1, n, f);
-  std::fclose(f);
+  size_t lidos = std::fread(imagem_.data() + preenchido_, 1, n, f.get());
   preenchido_ += lidos;
   anexados_ += lidos;
   Peca p;

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "plataforma/arquivos.h"
+
 namespace diphone {
 
 class RegrasLts;
@@ -147,7 +149,7 @@ class Difone {
   std::string dirLetras_;
   std::string dirDifones_;
   std::vector<Registro> indice_;
-  std::FILE* amostras_ = nullptr;
+  plataforma::Arquivo amostras_;
   std::vector<uint8_t> imagem_;  // kTamanhoImagem bytes while open
 
   size_t preenchido_ = kCabecalho;  // where the next sample goes

@@ -10,10 +10,14 @@
 #include <memory>
 
 #include "plataforma/arquivos.h"
+#include "plataforma/texto1252.h"
 
 namespace diphone {
 
 namespace {
+
+using plataforma::MaiusculaAscii;
+using plataforma::MinusculaAscii;
 
 constexpr unsigned char kDesconhecido = 0x01;
 
@@ -43,15 +47,9 @@ bool EhPontuacao(unsigned char c) {
 }
 bool EhVogalOuMarca(unsigned char c) { return EhVogal(c) || EhMarca(c); }
 bool EhAO(unsigned char c) { return c == 'a' || c == 'o' || c == 'A' || c == 'O'; }
-unsigned char Maiuscula(unsigned char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
-}
 // c is one of the bytes of conjunto (never true for the byte 0).
 bool UmDe(unsigned char c, const char* conjunto) {
   return c != 0 && std::strchr(conjunto, c) != nullptr;
-}
-unsigned char Minuscula(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
 }
 
 // Spelling of the bytes 0x80 to 0xFF: accented letters become the letter and
@@ -136,10 +134,7 @@ std::string Normalizar(std::string_view texto) {
   return r;
 }
 
-struct FecharArquivo {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using Arquivo = std::unique_ptr<std::FILE, FecharArquivo>;
+using plataforma::Arquivo;
 
 void VerificarLeitura(std::FILE* f, std::string_view path) {
   if (std::ferror(f)) throw plataforma::ErroDeLeitura(std::string(path));
@@ -294,7 +289,7 @@ void RegrasLts::CortarPalavra(const std::string& texto, size_t& p) {
   n_ = 0;
   vogais_ = 0;
   acento_ = false;
-  const auto primeiro = Minuscula(static_cast<unsigned char>(texto[p]));
+  const auto primeiro = MinusculaAscii(static_cast<unsigned char>(texto[p]));
   if (!EhLetra(primeiro)) {
     palavra_[static_cast<size_t>(++n_)] = primeiro;
     ++p;
@@ -303,7 +298,7 @@ void RegrasLts::CortarPalavra(const std::string& texto, size_t& p) {
   // A run longer than the word buffer is cut; what is left of it is cut as
   // the next word.
   while (p < texto.size() && n_ < static_cast<int>(kMaxPalavra)) {
-    const auto c = Minuscula(static_cast<unsigned char>(texto[p]));
+    const auto c = MinusculaAscii(static_cast<unsigned char>(texto[p]));
     if (!EhCaractereDePalavra(c)) break;
     palavra_[static_cast<size_t>(++n_)] = c;
     if (EhVogal(c)) ++vogais_;
@@ -353,7 +348,7 @@ void RegrasLts::MarcarTonica() {
     if (estado == kMarcarAqui || estado == kMarcarSeguinte) {
       const int alvo = estado == kMarcarAqui ? entrada : entrada + 1;
       if (alvo >= 1 && alvo <= n_)
-        palavra_[static_cast<size_t>(alvo)] = Maiuscula(palavra_[static_cast<size_t>(alvo)]);
+        palavra_[static_cast<size_t>(alvo)] = MaiusculaAscii(palavra_[static_cast<size_t>(alvo)]);
       return;
     }
     const unsigned char c = W(p);
@@ -434,15 +429,15 @@ void RegrasLts::TraduzirPorRegras(std::string& saida) const {
       saida += regra->output.Ver();
     } else {
       saida += " /_";
-      saida += static_cast<char>(Maiuscula(W(p)));
+      saida += static_cast<char>(MaiusculaAscii(W(p)));
     }
     // The stressed vowel passes its mark to the first vowel it is read as.
     const unsigned char letra = W(p);
-    if (EhVogal(letra) && letra == Maiuscula(letra)) {
+    if (EhVogal(letra) && letra == MaiusculaAscii(letra)) {
       for (size_t i = inicio; i < saida.size(); ++i) {
         const auto c = static_cast<unsigned char>(saida[i]);
         if (EhVogal(c)) {
-          saida[i] = static_cast<char>(Maiuscula(c));
+          saida[i] = static_cast<char>(MaiusculaAscii(c));
           break;
         }
       }
@@ -454,7 +449,7 @@ void RegrasLts::TraduzirPorRegras(std::string& saida) const {
 }
 
 const LtsRule* RegrasLts::RegraPara(int p) const {
-  const unsigned char chave = Maiuscula(W(p));
+  const unsigned char chave = MaiusculaAscii(W(p));
   if (chave < 0x20 || chave > 0x5F) return nullptr;
   for (int32_t i = cabeca_[chave - 0x20u]; i >= 0; i = regras_[static_cast<size_t>(i)].next) {
     const LtsRule& r = regras_[static_cast<size_t>(i)];
@@ -462,7 +457,7 @@ const LtsRule* RegrasLts::RegraPara(int p) const {
     bool casa = true;
     for (size_t k = 0; casa && k < m.size(); ++k) {
       const int q = p + static_cast<int>(k);
-      casa = q <= n_ && Maiuscula(W(q)) == static_cast<unsigned char>(m[k]);
+      casa = q <= n_ && MaiusculaAscii(W(q)) == static_cast<unsigned char>(m[k]);
     }
     if (casa && ContextoEsquerdo(r.left.Ver(), p - 1) &&
         ContextoDireito(r.right.Ver(), p + static_cast<int>(m.size())))
@@ -497,7 +492,7 @@ bool RegrasLts::ContextoEsquerdo(std::string_view ctx, int c) const {
         --c;
         break;
       default:
-        if (!dentro(c) || Maiuscula(W(c)) != s) return false;
+        if (!dentro(c) || MaiusculaAscii(W(c)) != s) return false;
         --c;
         break;
     }
@@ -537,7 +532,7 @@ bool RegrasLts::ContextoDireito(std::string_view ctx, int c) const {
         if (dentro(c) && W(c) == 's') ++c;
         break;
       default:
-        if (!dentro(c) || Maiuscula(W(c)) != s) return false;
+        if (!dentro(c) || MaiusculaAscii(W(c)) != s) return false;
         ++c;
         break;
     }

@@ -11,30 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "plataforma/limitada.h"
+
 namespace diphone {
 
-// Text of at most N bytes held in place; longer input is cut to N.
-template <size_t N>
-class Limitada {
- public:
-  void Atribuir(std::string_view s) {
-    n_ = static_cast<uint8_t>(s.size() < N ? s.size() : N);
-    for (size_t i = 0; i < n_; ++i) c_[i] = s[i];
-  }
-  // Appends c when there is room; a full string drops it.
-  void Acrescentar(char c) {
-    if (n_ < N) c_[n_++] = c;
-  }
-  void Limpar() { n_ = 0; }
-  std::string_view Ver() const { return {c_.data(), n_}; }
-  size_t size() const { return n_; }
-  bool empty() const { return n_ == 0; }
-  char operator[](size_t i) const { return c_[i]; }
-
- private:
-  std::array<char, N> c_{};
-  uint8_t n_ = 0;
-};
+using plataforma::Limitada;
 
 // One line of the rules file: LEFT(MATCH)RIGHT=OUTPUT|comment.
 struct LtsRule {

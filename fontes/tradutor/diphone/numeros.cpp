@@ -8,27 +8,24 @@
 #include <sys/stat.h>
 
 #include "plataforma/arquivos.h"
+#include "plataforma/extenso.h"
 #include "tradutor/wave/wave.h"
 
 namespace diphone {
 
 namespace {
 
-constexpr std::array<const char*, 10> kUnidades = {
-    "", "um", "dois", "tres", "quatro", "cinco", "seis", "sete", "oito", "nove"};
-constexpr std::array<const char*, 10> kDezADezenove = {
-    "dez", "onze", "doze", "treze", "quatorze", "quinze", "dezesseis", "dezessete", "dezoito", "dezenove"};
-constexpr std::array<const char*, 10> kDezenas = {
-    "", "", "vinte", "trinta", "quarenta", "cinquenta", "sessenta", "setenta", "oitenta", "noventa"};
-constexpr std::array<const char*, 10> kCentenas = {
-    "", "cento", "duzentos", "trezentos", "quatrocentos", "quinhentos",
-    "seiscentos", "setecentos", "oitocentos", "novecentos"};
-
-// Names of the groups of a 15-digit field, from the left; the last group has none.
-constexpr std::array<const char*, 4> kNomeSingular = {
-    "trilh\xE3o ", "bilh\xE3o ", "milh\xE3o ", "mil "};
-constexpr std::array<const char*, 4> kNomePlural = {
-    "trilh\xF5" "es ", "bilh\xF5" "es ", "milh\xF5" "es ", "mil "};
+// Spelled as the recordings are named: no accent on "tres" or "cinquenta".
+constexpr plataforma::PalavrasDeNumeros kPalavras = {
+    .unidades = {"", "um", "dois", "tres", "quatro", "cinco", "seis", "sete", "oito", "nove"},
+    .dezADezenove = {"dez", "onze", "doze", "treze", "quatorze", "quinze", "dezesseis", "dezessete", "dezoito",
+                     "dezenove"},
+    .dezenas = {"", "", "vinte", "trinta", "quarenta", "cinquenta", "sessenta", "setenta", "oitenta", "noventa"},
+    .centenas = {"", "cento", "duzentos", "trezentos", "quatrocentos", "quinhentos", "seiscentos", "setecentos",
+                 "oitocentos", "novecentos"},
+    .grupoSingular = {"trilh\xE3o ", "bilh\xE3o ", "milh\xE3o ", "mil "},
+    .grupoPlural = {"trilh\xF5" "es ", "bilh\xF5" "es ", "milh\xF5" "es ", "mil "},
+};
 
 int Digito(std::string_view s, size_t i) {
   return (i < s.size() && s[i] >= '0' && s[i] <= '9') ? s[i] - '0' : 0;
@@ -53,50 +50,10 @@ Numeros::Numeros(const Difone& difone, Reprodutor& reprodutor)
     : difone_(difone), reprodutor_(reprodutor) {}
 
 std::string Numeros::NumGroupWords(std::string_view d) {
-  const int h = Digito(d, 0), t = Digito(d, 1), u = Digito(d, 2);
-  if (h == 0 && t == 0 && u == 0) return {};
-  if (h == 1 && t == 0 && u == 0) return "cem";
-  std::string r;
-  if (h != 0) {
-    r = kCentenas[h];
-    if (t == 0 && u == 0) return r;
-    r += " e ";
-  }
-  if (t == 1) return r + kDezADezenove[u];
-  if (t != 0) {
-    r += kDezenas[t];
-    if (u == 0) return r;
-    r += " e ";
-  }
-  if (u != 0) r += kUnidades[u];
-  return r;
+  return plataforma::PalavrasDaCentena(Digito(d, 0), Digito(d, 1), Digito(d, 2), kPalavras);
 }
 
-std::string Numeros::NumToWords(uint64_t value) {
-  if (value == 0) return "zero";
-  std::string digitos = std::string(14, '0') + std::to_string(value);
-  digitos = digitos.substr(digitos.size() - 15);
-
-  std::array<std::string, 5> grupos;
-  for (size_t i = 0; i < 5; ++i) {
-    std::string_view tres = std::string_view(digitos).substr(3 * i, 3);
-    grupos[i] = NumGroupWords(tres);
-    if (i < 4 && tres != "000") grupos[i] += std::string(" ") + (tres == "001" ? kNomeSingular[i] : kNomePlural[i]);
-  }
-  size_t ultimo = 0;
-  for (size_t i = 0; i < 5; ++i)
-    if (!grupos[i].empty()) ultimo = i;
-
-  std::string r;
-  for (size_t i = 0; i <= ultimo; ++i) {
-    if (grupos[i].empty()) continue;
-    if (i == ultimo && !r.empty()) r += "e ";
-    r += grupos[i];
-  }
-  // "um mil" is said "mil"; "um milhão" keeps its "um".
-  if (r.starts_with("um mil") && !r.starts_with("um milh")) r.erase(0, 3);
-  return r;
-}
+std::string Numeros::NumToWords(uint64_t value) { return plataforma::NumeroPorExtenso(value, kPalavras); }
 
 void Numeros::Tocar(std::vector<uint8_t>& imagem, size_t& amostras) {
   wave::WavBuildHeader(imagem.data(), static_cast<int32_t>(amostras), Difone::kTaxa, 8, 1);

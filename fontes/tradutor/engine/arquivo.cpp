@@ -9,17 +9,9 @@
 #include "plataforma/arquivos.h"
 
 namespace engine {
-namespace {
-
-struct FecharArquivo {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-}  // namespace
-
 bool LerLinhas(std::string_view caminho, size_t limite,
                const std::function<bool(std::string_view)>& linha) {
-  std::unique_ptr<std::FILE, FecharArquivo> f(plataforma::AbrirArquivo(caminho, "rb"));
+  plataforma::Arquivo f(plataforma::AbrirArquivo(caminho, "rb"));
   if (!f) return false;
   std::string atual;
   bool cr = false;       // a CR waits: dropped if LF follows, kept otherwise
@@ -42,36 +34,6 @@ bool LerLinhas(std::string_view caminho, size_t limite,
   if (cr && atual.size() < limite) atual += '\r';
   if (temLinha) linha(atual);
   return true;
-}
-
-unsigned char Maiuscula(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 32);
-  switch (c) {
-    case 0x9A: return 0x8A;  // š
-    case 0x9C: return 0x8C;  // œ
-    case 0x9E: return 0x8E;  // ž
-    case 0xFF: return 0x9F;  // ÿ
-    default: return c;
-  }
-}
-
-unsigned char Minuscula(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 32);
-  switch (c) {
-    case 0x8A: return 0x9A;
-    case 0x8C: return 0x9C;
-    case 0x8E: return 0x9E;
-    case 0x9F: return 0xFF;
-    default: return c;
-  }
-}
-
-std::string Maiusculas(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(Maiuscula(static_cast<unsigned char>(c)));
-  return r;
 }
 
 std::string_view Aparar(std::string_view s) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "plataforma/texto1252.h"
+
 namespace engine {
 
 // Longest line a loader looks at; the rest of a longer line is skipped.
@@ -21,11 +23,9 @@ inline constexpr size_t kMaxLinha = 65536;
 bool LerLinhas(std::string_view caminho, size_t limite,
                const std::function<bool(std::string_view)>& linha);
 
-// Upper and lower case of Windows-1252, accented letters included: à-þ but
-// ÷ pair with À-Þ but ×, and š œ ž ÿ with Š Œ Ž Ÿ; µ and ß have no pair.
-unsigned char Maiuscula(unsigned char c);
-unsigned char Minuscula(unsigned char c);
-std::string Maiusculas(std::string_view s);
+using plataforma::Maiuscula;
+using plataforma::Maiusculas;
+using plataforma::Minuscula;
 
 // Removes the bytes 0 to 32 at both ends.
 std::string_view Aparar(std::string_view s);

@@ -45,7 +45,6 @@ Tts::Tts(wave::WavePlayer* wave, std::function<void(std::string_view)> aviso) : 
 }
 
 Tts::~Tts() {
-  if (saida_) std::fclose(saida_);
   if (mbrola_.Carregada()) mbrola_.close_MBR();
 }
 
@@ -75,8 +74,7 @@ bool Tts::CarregarLinguagem(const ArquivosDoMotor& a) {
 bool Tts::TtsInit(std::string banco, const ArquivosDoMotor& arquivos) {
   // A second initialisation starts from a closed engine.
   if (mbrola_.Carregada()) mbrola_.close_MBR();
-  if (saida_) std::fclose(saida_);
-  saida_ = nullptr;
+  saida_.reset();
   modoArquivo_ = false;
   if (!mbrola_.LoadMbrola()) return false;
   if (banco.empty()) banco = "br4";
@@ -92,14 +90,14 @@ bool Tts::TtsInit(std::string banco, const ArquivosDoMotor& arquivos) {
   mbrola_.setNoError_MBR(1);
   if (!CarregarLinguagem(arquivos)) return false;
   if (arquivoSaida_.empty()) return true;
-  saida_ = plataforma::AbrirArquivo(arquivoSaida_, "wb");
+  saida_.reset(plataforma::AbrirArquivo(arquivoSaida_, "wb"));
   if (!saida_) return false;
   std::array<uint8_t, wave::kTamanhoCabecalho> cabecalho{};
   BuildWaveHeader(cabecalho.data(), kTaxa, 16, 1, 0);
-  if (std::fwrite(cabecalho.data(), 1, cabecalho.size(), saida_) != cabecalho.size() || std::fflush(saida_) != 0) {
+  if (std::fwrite(cabecalho.data(), 1, cabecalho.size(), saida_.get()) != cabecalho.size() ||
+      std::fflush(saida_.get()) != 0) {
     erro_ = "Arquivo de sa\xED" "da n\xE3o pode ser criado";
-    std::fclose(saida_);
-    saida_ = nullptr;
+    saida_.reset();
     return false;
   }
   modoArquivo_ = true;
@@ -144,11 +142,7 @@ bool Tts::TtsSpeak(std::string_view texto) {
   Lista linhas = PrepararFala(texto, fatorDuracao_, fatorTom_).linhas;
 
   // The engine's 16-bit audio plays at its own rate and unshortened.
-  bool rapido = false, corte = false;
-  if (wave_) {
-    rapido = std::exchange(wave_->FastPlayback, false);
-    corte = std::exchange(wave_->CutSpeech, false);
-  }
+  wave::FlagsDoEscopo proprias(wave_, false, false);
   mbrola_.reset_MBR();
   size_t guardados = 0;  // bytes of samples waiting in the image
   uint8_t* const dados = imagem_.data() + wave::kTamanhoCabecalho;
@@ -165,7 +159,7 @@ bool Tts::TtsSpeak(std::string_view texto) {
     size_t bytes = 0;
     for (bool primeira = true; Ler(bytes, primeira, resultado); primeira = false) {
       if (modoArquivo_) {
-        if (std::fwrite(amostras_.data(), 1, bytes, saida_) != bytes) resultado = false;
+        if (std::fwrite(amostras_.data(), 1, bytes, saida_.get()) != bytes) resultado = false;
         continue;
       }
       if (guardados + bytes >= kTrecho && guardados > 0) {
@@ -177,17 +171,13 @@ bool Tts::TtsSpeak(std::string_view texto) {
     }
   }
   // Each text reaches the file whole, and a full disk is told now.
-  if (modoArquivo_ && std::fflush(saida_) != 0) resultado = false;
+  if (modoArquivo_ && std::fflush(saida_.get()) != 0) resultado = false;
   if (!modoArquivo_ && guardados > 0) {
     if (guardados < kMinimo) {
       std::memset(dados + guardados, 0, kMinimo - guardados);
       guardados = kMinimo;
     }
     Tocar(guardados);
-  }
-  if (wave_) {
-    wave_->FastPlayback = rapido;
-    wave_->CutSpeech = corte;
   }
   return resultado;
 }
@@ -201,16 +191,14 @@ void Tts::TtsStop() {
 void Tts::TtsClose() {
   if (saida_) {
     // The header learns the data length only now.
-    std::fclose(saida_);
-    saida_ = nullptr;
-    if (std::FILE* f = plataforma::AbrirArquivo(arquivoSaida_, "r+b")) {
-      std::fseek(f, 0, SEEK_END);
-      const long tamanho = std::ftell(f);
+    saida_.reset();
+    if (plataforma::Arquivo f{plataforma::AbrirArquivo(arquivoSaida_, "r+b")}) {
+      std::fseek(f.get(), 0, SEEK_END);
+      const long tamanho = std::ftell(f.get());
       std::array<uint8_t, wave::kTamanhoCabecalho> cabecalho{};
       BuildWaveHeader(cabecalho.data(), kTaxa, 16, 1, static_cast<int32_t>(tamanho - 44));
-      std::fseek(f, 0, SEEK_SET);
-      std::fwrite(cabecalho.data(), 1, cabecalho.size(), f);
-      std::fclose(f);
+      std::fseek(f.get(), 0, SEEK_SET);
+      std::fwrite(cabecalho.data(), 1, cabecalho.size(), f.get());
     }
   }
   portug_.FreeRules();

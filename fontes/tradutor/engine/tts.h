@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "plataforma/arquivos.h"
 #include "tradutor/engine/mbrola.h"
 #include "tradutor/engine/uttsExcessoes.h"
 #include "tradutor/engine/uttsInic.h"
@@ -101,7 +102,7 @@ class Tts {
   std::string arquivoSaida_;
   std::string erro_;
   bool modoArquivo_ = false;
-  std::FILE* saida_ = nullptr;
+  plataforma::Arquivo saida_;
   std::array<int16_t, kAmostras> amostras_{};
   std::array<uint8_t, 44 + 2 * kAmostras> imagem_{};
 };

@@ -8,9 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "tradutor/engine/limitada.h"
+#include "plataforma/limitada.h"
 
 namespace engine {
+
+using plataforma::Limitada;
 
 struct TRegra {
   Limitada<5> left;     // read from its last character to its first

@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "plataforma/extenso.h"
 #include "tradutor/engine/arquivo.h"
 #include "tradutor/engine/caracteres.h"
 
@@ -13,14 +14,17 @@ namespace {
 
 using Palavras = std::array<std::string_view, 10>;
 
-constexpr Palavras kUnidades = {"zero", "um", "dois", "tr\xEAs", "quatro", "cinco", "seis", "sete", "oito", "nove"};
-constexpr Palavras kDezADezenove = {"dez",       "onze",      "doze",      "treze",   "quatorze",
-                                    "quinze",    "dezesseis", "dezessete", "dezoito", "dezenove"};
-constexpr Palavras kDezenas = {"", "", "vinte", "trinta", "quarenta", "cinq\xFC" "enta", "sessenta", "setenta", "oitenta", "noventa"};
-constexpr Palavras kCentenas = {"",           "cento",      "duzentos",   "trezentos",  "quatrocentos",
-                                "quinhentos", "seiscentos", "setecentos", "oitocentos", "novecentos"};
-constexpr std::array<std::string_view, 4> kGrupoSingular = {"trilh\xE3o ", "bilh\xE3o ", "milh\xE3o ", "mil "};
-constexpr std::array<std::string_view, 4> kGrupoPlural = {"trilh\xF5" "es ", "bilh\xF5" "es ", "milh\xF5" "es ", "mil "};
+constexpr plataforma::PalavrasDeNumeros kPalavras = {
+    .unidades = {"zero", "um", "dois", "tr\xEAs", "quatro", "cinco", "seis", "sete", "oito", "nove"},
+    .dezADezenove = {"dez", "onze", "doze", "treze", "quatorze", "quinze", "dezesseis", "dezessete", "dezoito",
+                     "dezenove"},
+    .dezenas = {"", "", "vinte", "trinta", "quarenta", "cinq\xFC" "enta", "sessenta", "setenta", "oitenta",
+                "noventa"},
+    .centenas = {"", "cento", "duzentos", "trezentos", "quatrocentos", "quinhentos", "seiscentos", "setecentos",
+                 "oitocentos", "novecentos"},
+    .grupoSingular = {"trilh\xE3o ", "bilh\xE3o ", "milh\xE3o ", "mil "},
+    .grupoPlural = {"trilh\xF5" "es ", "bilh\xF5" "es ", "milh\xF5" "es ", "mil "},
+};
 
 constexpr Palavras kOrdUnidades = {"",      "primeiro", "segundo", "terceiro", "quarto",
                                    "quinto", "sexto",   "s\xE9timo", "oitavo", "nono"};
@@ -73,25 +77,6 @@ bool EhSinalMantido(unsigned char c) { return std::string_view(" !(),.:;?").find
 // The character at index i, or 0 past either end, where every test fails.
 unsigned char Em(std::string_view t, size_t i) { return i < t.size() ? static_cast<unsigned char>(t[i]) : 0; }
 
-std::string Centena(int h, int t, int u) {
-  if (h == 0 && t == 0 && u == 0) return {};
-  if (h == 1 && t == 0 && u == 0) return "cem";
-  std::string r;
-  if (h != 0) {
-    r += kCentenas[h];
-    if (t == 0 && u == 0) return r;
-    r += " e ";
-  }
-  if (t == 1) return r += kDezADezenove[u];
-  if (t != 0) {
-    r += kDezenas[t];
-    if (u == 0) return r;
-    r += " e ";
-  }
-  if (u != 0) r += kUnidades[u];
-  return r;
-}
-
 }  // namespace
 
 bool UttsPreproc::LoadAbbreviations(std::string_view arquivo) {
@@ -122,27 +107,7 @@ std::string UttsPreproc::FindAbbreviation(std::string_view palavra) const {
 std::string UttsPreproc::CharacterName(unsigned char c) { return std::string(NomeDoCaractere(c)); }
 
 std::string UttsPreproc::CardinalWords(int64_t v) {
-  if (v == 0) return "zero";
-  std::string digitos = std::string(14, '0') + std::to_string(v);
-  digitos = digitos.substr(digitos.size() - 15);
-  std::array<std::string, 5> grupos;
-  int ultimo = -1;
-  for (int g = 0; g < 5; ++g) {
-    const int h = digitos[3 * g] - '0', t = digitos[3 * g + 1] - '0', u = digitos[3 * g + 2] - '0';
-    grupos[g] = Centena(h, t, u);
-    if (g < 4 && (h || t || u)) {
-      grupos[g] += ' ';
-      grupos[g] += h == 0 && t == 0 && u == 1 ? kGrupoSingular[g] : kGrupoPlural[g];
-    }
-    if (!grupos[g].empty()) ultimo = g;
-  }
-  std::string r;
-  for (int g = 0; g <= ultimo; ++g) {
-    if (g == ultimo && !r.empty()) r += "e ";
-    r += grupos[g];
-  }
-  if (r.starts_with("um mil") && !r.starts_with("um milh")) r.erase(0, 3);
-  return r;
+  return plataforma::NumeroPorExtenso(static_cast<uint64_t>(v), kPalavras);
 }
 
 std::string UttsPreproc::OrdinalWords(char genero, int64_t v) {
@@ -171,7 +136,7 @@ std::string UttsPreproc::ReadNumber(std::string_view t, size_t& p) const {
     std::string r;
     for (; p < fim; ++p) {
       r += ' ';
-      r += t[p] == '-' ? std::string_view("tra\xE7o") : kUnidades[t[p] - '0'];
+      r += t[p] == '-' ? std::string_view("tra\xE7o") : kPalavras.unidades[t[p] - '0'];
     }
     return r;
   }

@@ -15,10 +15,12 @@
 #include <string_view>
 #include <vector>
 
-#include "tradutor/engine/limitada.h"
+#include "plataforma/limitada.h"
 #include "tradutor/engine/uttsPortug.h"
 
 namespace engine {
+
+using plataforma::Limitada;
 
 struct TDuracao {
   Limitada<2> phoneme;

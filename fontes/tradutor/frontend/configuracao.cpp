@@ -1,8 +1,6 @@
 // Configuration lookup with "@" expansion.
 #include "tradutor/frontend/configuracao.h"
 
-#include <cctype>
-#include <climits>
 #include <filesystem>
 #include <system_error>
 
@@ -10,37 +8,6 @@
 #include "plataforma/ini.h"
 
 namespace frontend {
-
-bool FlagLigada(std::string_view valor) {
-  return !valor.empty() && std::toupper(static_cast<unsigned char>(valor[0])) != 'N';
-}
-
-long NumeroInicial(std::string_view v, bool* completo) {
-  size_t i = 0;
-  while (i < v.size() && (v[i] == ' ' || v[i] == '\t')) ++i;
-  bool negativo = false;
-  if (i < v.size() && (v[i] == '-' || v[i] == '+')) negativo = v[i++] == '-';
-  int base = 10;
-  if (i < v.size() && v[i] == '$') {
-    base = 16;
-    ++i;
-  } else if (i + 1 < v.size() && v[i] == '0' && (v[i + 1] == 'x' || v[i + 1] == 'X')) {
-    base = 16;
-    i += 2;
-  }
-  long n = 0;
-  size_t inicio = i;
-  for (; i < v.size(); ++i) {
-    int d = std::isdigit(static_cast<unsigned char>(v[i])) ? v[i] - '0'
-            : base == 16 && std::isxdigit(static_cast<unsigned char>(v[i]))
-                ? std::tolower(static_cast<unsigned char>(v[i])) - 'a' + 10
-                : -1;
-    if (d < 0) break;
-    if (n < (LONG_MAX - d) / base) n = n * base + d;
-  }
-  if (completo) *completo = i > inicio && i == v.size();
-  return negativo ? -n : n;
-}
 
 namespace {
 

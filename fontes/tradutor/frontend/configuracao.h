@@ -5,15 +5,12 @@
 #include <string_view>
 
 #include "plataforma/arquivos.h"
+#include "plataforma/ini.h"
 
 namespace frontend {
 
-// Flag values: on when non-empty and the first character, upper-cased, is not "N".
-bool FlagLigada(std::string_view valor);
-
-// A decimal number with leading blanks, a sign, and "$" or "0x" hexadecimal;
-// `completo` tells whether nothing but the number was there.
-long NumeroInicial(std::string_view valor, bool* completo = nullptr);
+using plataforma::FlagLigada;
+using plataforma::NumeroInicial;
 
 class Configuracao {
  public:

@@ -6,13 +6,12 @@
 #include "plataforma/arquivos.h"
 #include "plataforma/diario.h"
 #include "plataforma/ini.h"
+#include "plataforma/texto1252.h"
 #include "plataforma/wav.h"
 
 namespace frontend {
 
 namespace {
-
-constexpr uint32_t kAcordar = 1123;  // wakes a loop sleeping in WaitMessage
 
 bool Digito(char c) { return c >= '0' && c <= '9'; }
 bool Letra(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 128; }
@@ -27,15 +26,6 @@ std::string ComBarra(std::string d) {
 }
 
 }  // namespace
-
-std::string UpperLatin1(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if ((u >= 'a' && u <= 'z') || u >= 224) c = char(u - 32);
-  }
-  return r;
-}
 
 FrontEnd::FrontEnd(console::Console& console, const Configuracao& configuracao, wave::WavePlayer& wave,
                    diphone::RegrasLts& lts, voices::Despachante& despachante)
@@ -82,8 +72,8 @@ void FrontEnd::IniciarFala(int speed, std::string_view messageDirectory) {
     console_.CloseConsole();
   }
   mensagensDir_ = messageDirectory.empty() ? std::string() : ComBarra(std::string(messageDirectory));
-  letrasDir_ = ComBarra(plataforma::LerCaminhoDoPerfil("TALVEN.INI", "TRADUTOR", "DIRLETRAS",
-                                                       plataforma::DiretorioDeDados() + "/letras/", 255));
+  letrasDir_ = ComBarra(plataforma::CaminhoDoIniDoSistema("TRADUTOR", "DIRLETRAS",
+                                                          plataforma::DiretorioDeDados() + "/letras/", 255));
   backendAtivo_ = false;
   if (FlagLigada(configuracao_.GetConfigValue("TRADUTOR", "SAPI"))) {
     auto numero = [this](const char* chave) { return int(NumeroInicial(configuracao_.GetConfigValue("SERVFALA", chave))); };
@@ -157,7 +147,7 @@ void FrontEnd::SpeechStop() {
   wave_.WavStop();
   cancelado_ = true;
   if (backendAtivo_ && (despachante_.BackendBusy(0) || backendTipo_ == 3)) despachante_.BackendStop();
-  console_.PostMessage(kAcordar);
+  console_.PostMessage(plataforma::WM_ACORDAR_FALA);
 }
 
 void FrontEnd::TocarArquivo(const std::string& caminho) {
@@ -199,11 +189,9 @@ void FrontEnd::SpeechPause(int ms) {
 
 void FrontEnd::PlayTick() {
   WaitPending();
-  bool cortar = wave_.CutSpeech;
-  wave_.CutSpeech = false;
+  wave::FlagsDoEscopo semCorte(&wave_, std::nullopt, false);
   wave::WavBuildHeader(tique_.data(), 256, 11025, 8, 1);
   PlayImageAndWait(tique_.data(), tique_.size());
-  wave_.CutSpeech = cortar;
 }
 
 void FrontEnd::SpeakPunctuation(std::string_view s) {
@@ -257,7 +245,7 @@ void FrontEnd::FalarPeloPipeline(std::string texto) {
       while (n < texto.size() && DoConjuntoDePalavras(uint8_t(texto[n]))) ++n;
       std::string corrida = texto.substr(0, n);
       texto.erase(0, n);
-      if (UpperLatin1(corrida) == "WWW") {
+      if (plataforma::Maiusculas(corrida) == "WWW") {
         SpellText(corrida);
       } else {
         fonetica_ = lts_.LtsTranslate(std::string_view(corrida).substr(0, 999));

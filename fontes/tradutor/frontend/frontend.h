@@ -85,7 +85,4 @@ class FrontEnd : public Fala, public diphone::Reprodutor {
   std::array<uint8_t, 300> tique_{};
 };
 
-// "a" to "z" and 224 to 255 upper-cased, as the speech data expect.
-std::string UpperLatin1(std::string_view s);
-
 }  // namespace frontend

@@ -7,12 +7,6 @@
 #include "tradutor/engine/minireg.h"
 
 namespace voices {
-namespace {
-
-// Wakes any loop of the front end that sleeps waiting for a message.
-constexpr uint32_t kAcordarMotor = 2980;
-
-}  // namespace
 
 ConfigMotor LerConfigMotor(const LerConfig& lerConfig) {
   ConfigMotor c;
@@ -41,7 +35,7 @@ ConfigMotor LerConfigMotor(const LerConfig& lerConfig) {
 
 void ColaMotor::Acordar() {
   plataforma::Mensagem m;
-  m.codigo = kAcordarMotor;
+  m.codigo = plataforma::WM_ACORDAR_VOZ;
   console_.plataforma().janela().PostarMensagem(m);
 }
 

@@ -7,11 +7,6 @@
 
 namespace voices {
 
-namespace {
-// Wakes a loop of the front end that sleeps in WaitMessage, so it polls again.
-constexpr uint32_t kAcordarVoz = 2980;
-}  // namespace
-
 bool Sapi5::Falhar(std::string porque) {
   porque_ = std::move(porque);
   voz_.reset();
@@ -39,7 +34,7 @@ void Sapi5::Sapi5Speak(std::string_view texto) {
 
 bool Sapi5::Sapi5Busy() {
   bool ocupada = !voz_->WaitSpeakComplete(20);
-  if (ocupada) console_.PostMessage(kAcordarVoz);
+  if (ocupada) console_.PostMessage(plataforma::WM_ACORDAR_VOZ);
   return ocupada;
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "console/console.h"
 #include "plataforma/arquivos.h"
@@ -31,10 +32,7 @@ void Escrever32(uint8_t* p, uint32_t v) {
 constexpr int kTentativasAbrir = 100;
 constexpr size_t kBlocoMinimo = 256;
 
-struct Fechador {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using Arquivo = std::unique_ptr<std::FILE, Fechador>;
+using plataforma::Arquivo;
 
 std::string NomeBase(std::string_view caminho) {
   size_t barra = caminho.find_last_of("/\\");
@@ -108,7 +106,7 @@ int WavePlayer::WavPlayPcm(const uint8_t* data, size_t length, uint32_t rate, ui
         return 0;
       }
       console_.PumpAllMessages();
-      if (emVoo_ < MaxQueuedBlocks) break;
+      if (emVoo_ < kBlocos) break;
       console_.WaitMessage();
     }
     size_t n = std::min(length, kTamanhoBloco);
@@ -128,13 +126,13 @@ int WavePlayer::WavPlayPcm(const uint8_t* data, size_t length, uint32_t rate, ui
 }
 
 bool WavePlayer::WavQueueBlock(const uint8_t* data, size_t len) {
-  for (int volta = 0; emVoo_ >= MaxQueuedBlocks && volta < 40; ++volta) {
+  for (int volta = 0; emVoo_ >= kBlocos && volta < 40; ++volta) {
     console_.PumpAllMessages();
     console_.PauseMs(50);
   }
-  if (emVoo_ >= MaxQueuedBlocks || len == 0) return false;
+  if (emVoo_ >= kBlocos || len == 0) return false;
   ++emVoo_;
-  indiceBloco_ = indiceBloco_ % std::clamp(MaxQueuedBlocks, 1, kBlocos) + 1;
+  indiceBloco_ = indiceBloco_ % kBlocos + 1;
   std::vector<uint8_t>& bloco = blocos_[size_t(indiceBloco_ - 1)];
   len = std::min(len, kTamanhoBloco);
   size_t enviado = std::max(len, kBlocoMinimo);
@@ -207,8 +205,7 @@ int WavePlayer::WavPlayFile(std::string_view path) {
     restante -= uint32_t(n);
   }
   arquivo.reset();
-  if (!NoWait)
-    while (WavIsPlaying()) console_.WaitMessage();
+  while (WavIsPlaying()) console_.WaitMessage();
   return resultado;
 }
 
@@ -243,6 +240,19 @@ size_t WavePlayer::WavCutPeriods(uint8_t* block, size_t n, int bits, uint32_t ra
   }
   while (w < n && p < n && std::abs(int(block[w]) - 128) > 20) block[w++] = block[p++];
   return w;
+}
+
+FlagsDoEscopo::FlagsDoEscopo(WavePlayer* wave, std::optional<bool> rapido, std::optional<bool> cortar)
+    : wave_(wave) {
+  if (!wave_) return;
+  rapido_ = std::exchange(wave_->FastPlayback, rapido.value_or(wave_->FastPlayback));
+  cortar_ = std::exchange(wave_->CutSpeech, cortar.value_or(wave_->CutSpeech));
+}
+
+FlagsDoEscopo::~FlagsDoEscopo() {
+  if (!wave_) return;
+  wave_->FastPlayback = rapido_;
+  wave_->CutSpeech = cortar_;
 }
 
 }  // namespace wave

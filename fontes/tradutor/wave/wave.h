@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -41,10 +42,8 @@ class WavePlayer {
   void WavStop();
 
   bool StopOnKey = true;
-  bool NoWait = false;
   bool FastPlayback = false;
   bool CutSpeech = false;
-  int MaxQueuedBlocks = kBlocos;
 
   // Shortens mono speech by dropping about every other pitch period; in place.
   static size_t WavCutPeriods(uint8_t* block, size_t n, int bits, uint32_t rate);
@@ -65,6 +64,21 @@ class WavePlayer {
   int indiceBloco_ = 0;
   int emVoo_ = 0;
   std::vector<uint8_t> leitura_;
+};
+
+// FastPlayback and CutSpeech of a player for one scope: those given are set
+// at the start and every one is given back at the end, however the scope is
+// left. A null player is left alone.
+class FlagsDoEscopo {
+ public:
+  FlagsDoEscopo(WavePlayer* wave, std::optional<bool> rapido, std::optional<bool> cortar);
+  ~FlagsDoEscopo();
+  FlagsDoEscopo(const FlagsDoEscopo&) = delete;
+  FlagsDoEscopo& operator=(const FlagsDoEscopo&) = delete;
+
+ private:
+  WavePlayer* wave_;
+  bool rapido_ = false, cortar_ = false;
 };
 
 }  // namespace wave
