@@ -34,6 +34,10 @@ class VozSistema {
   // Waits at most ms for the speak-complete state: true when nothing is
   // being spoken.
   virtual bool WaitSpeakComplete(uint32_t ms) = 0;
+  // Why the voice can speak no more (its service hung, went away, or left a
+  // text unspoken); empty while it can. Once given up, a voice stays so and
+  // is speak-complete.
+  virtual std::string Falha() { return {}; }
 };
 
 // The engine's notifications, delivered on the program's thread while it pumps.

@@ -22,7 +22,7 @@ bool Sapi5::Sapi5Start(plataforma::ServicoVozes& servico, int n, int rate, std::
   voz_ = servico.CriarVoz(porque_);
   if (!voz_) return false;
   std::vector<std::string> vozes = voz_->GetVoices();
-  if (vozes.empty()) return Falhar("nenhuma voz instalada");
+  if (vozes.empty()) return Falhar(voz_->Falha().empty() ? "nenhuma voz instalada" : voz_->Falha());
   if (n < 1 || size_t(n) > vozes.size()) {
     n = 1;
     rate = 0;
@@ -34,7 +34,8 @@ bool Sapi5::Sapi5Start(plataforma::ServicoVozes& servico, int n, int rate, std::
 }
 
 void Sapi5::Sapi5Speak(std::string_view texto) {
-  if (!voz_->Speak(texto.empty() ? " " : texto, false)) console_.plataforma().audio().Bipe();
+  // A voice that gave up says so at the next busy test; only a refusal beeps.
+  if (!voz_->Speak(texto.empty() ? " " : texto, false) && voz_->Falha().empty()) console_.plataforma().audio().Bipe();
 }
 
 bool Sapi5::Sapi5Busy() {

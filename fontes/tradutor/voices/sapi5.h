@@ -29,6 +29,8 @@ class Sapi5 {
   // The chosen voice's name, or why the start-up failed.
   const std::string& NomeDaVoz() const { return nome_; }
   const std::string& Porque() const { return porque_; }
+  // Why the voice gave up speaking (see VozSistema::Falha); empty while it speaks.
+  std::string Sapi5Falha() const { return voz_ ? voz_->Falha() : ""; }
 
  private:
   bool Falhar(std::string porque);
