@@ -189,6 +189,21 @@ TEST_F(DespachanteTest, VoiceBusyWaitsTwentyMsOnSpeakCompleteAndWakesTheWaitingL
   EXPECT_THAT(Diario(), ElementsAre("voz-inicio 5 Primeira", "voz-texto sol", "voz-fim"));
 }
 
+// A voice that gives up in the middle of a text is quiet, and the reason is
+// logged once, instead of the text's end.
+TEST_F(DespachanteTest, AVoiceThatGivesUpIsQuietAndLogsWhyOnce) {
+  ASSERT_TRUE(despachante->BackendInit(1, 0, 0, 5, ""));
+  estado.ocupadaPor = 100;
+  despachante->BackendSpeak("sol");
+  EXPECT_TRUE(despachante->BackendBusy(0));
+  EXPECT_FALSE(despachante->Falhou());
+  estado.desistiu = "o texto nao terminou";
+  EXPECT_FALSE(despachante->BackendBusy(0));
+  EXPECT_FALSE(despachante->BackendBusy(0));
+  EXPECT_TRUE(despachante->Falhou());
+  EXPECT_THAT(Diario(), ElementsAre("voz-inicio 5 Primeira", "voz-texto sol", "voz-falha 5 o texto nao terminou"));
+}
+
 TEST_F(DespachanteTest, VoiceStopPurgesThenPausesFiftyMs) {
   ASSERT_TRUE(despachante->BackendInit(1, 0, 0, 54, ""));
   estado.ocupadaPor = 100;

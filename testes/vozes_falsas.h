@@ -22,6 +22,8 @@ struct Estado {
   // How many speak-complete waits answer "still speaking" after each Speak.
   int ocupadaPor = 0;
   int ocupadaAgora = 0;
+  // Set while speaking: the voice gives up, quiet from then on, with this reason.
+  std::string desistiu;
 
   // The engine.
   bool semDestino = false, semEnumerador = false, falhaNext = false, falhaSelect = false;
@@ -56,10 +58,11 @@ class VozFalsa : public plataforma::VozSistema {
   }
   bool WaitSpeakComplete(uint32_t ms) override {
     e_.chamadas.push_back("Wait " + std::to_string(ms));
-    if (e_.ocupadaAgora == 0) return true;
+    if (e_.ocupadaAgora == 0 || !e_.desistiu.empty()) return true;
     --e_.ocupadaAgora;
     return false;
   }
+  std::string Falha() override { return e_.desistiu; }
 
  private:
   Estado& e_;
