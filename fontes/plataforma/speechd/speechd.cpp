@@ -12,6 +12,8 @@
 #include <libspeechd.h>
 #include <netdb.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -63,7 +65,15 @@ std::string Minusculas(std::string s) {
 class Servente {
  public:
   Servente() : fila_(std::make_shared<Fila>()) {
-    std::thread([f = fila_] { f->Servir(); }).detach();
+    std::thread([f = fila_] {
+      // A write to a service that went away fails instead of killing the
+      // program; libspeechd's own thread, started from here, inherits this.
+      sigset_t pipe;
+      sigemptyset(&pipe);
+      sigaddset(&pipe, SIGPIPE);
+      pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+      f->Servir();
+    }).detach();
   }
   ~Servente() { fila_->Encerrar(); }
 
