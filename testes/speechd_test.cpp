@@ -248,14 +248,22 @@ TEST_F(ServicoSemSom, TheDiphoneVoiceSaysTheWordTheServiceCannotPlay) {
 TEST_F(ServicoSemSom, AServiceThatDiesMidGameLeavesTheWordToTheDiphoneVoice) {
   ConfigurarJogo(dir);
   std::thread morte([this] {
-    if (apoio::EsperarNoDiario(dir / "diario", "voz-texto", 1, 30s)) kill(servico_, SIGKILL);
+    // The word waits for the voice list, a fraction of a second; a machine
+    // so loaded that the list is still coming sees it cut off instead.
+    if (apoio::EsperarNoDiario(dir / "diario", "voz-texto", 1, 30s)) {
+      std::this_thread::sleep_for(1s);
+      kill(servico_, SIGKILL);
+    }
   });
   apoio::Partida p = apoio::Jogar(dir, "sol");
   morte.join();
   EXPECT_EQ(p.codigo, 0);
   std::vector<std::string> e = DepoisDaPalavra(p);
   // The next request waits for the word: the give-up, then the diphone voice.
-  auto falha = std::find(e.begin(), e.end(), "voz-falha 5 speech-dispatcher terminou");
+  auto falha = std::find_if(e.begin(), e.end(), [](const std::string& ev) {
+    return ev == "voz-falha 5 speech-dispatcher terminou" ||
+           ev == "voz-falha 5 speech-dispatcher: lista de vozes interrompida";
+  });
   ASSERT_NE(falha, e.end()) << testing::PrintToString(e);
   ASSERT_NE(falha + 1, e.end());
   EXPECT_THAT(falha[1], testing::StartsWith("som imagem "));

@@ -24,6 +24,8 @@ struct Estado {
   int ocupadaAgora = 0;
   // Set while speaking: the voice gives up, quiet from then on, with this reason.
   std::string desistiu;
+  // The voice reads its list in the background, as the speech service's does.
+  bool listaEmSegundoPlano = false;
 
   // The engine.
   bool semDestino = false, semEnumerador = false, falhaNext = false, falhaSelect = false;
@@ -42,6 +44,7 @@ class VozFalsa : public plataforma::VozSistema {
  public:
   explicit VozFalsa(Estado& e) : e_(e) {}
   std::vector<std::string> GetVoices() override { return e_.vozes; }
+  bool ListaEmSegundoPlano() const override { return e_.listaEmSegundoPlano; }
   bool SetVoice(size_t i) override {
     e_.chamadas.push_back("SetVoice " + std::to_string(i));
     return !e_.recusaVoz;

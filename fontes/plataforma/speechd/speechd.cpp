@@ -169,13 +169,14 @@ int Conectar(const SPDConnectionAddress& a) {
 // The service's voices, read on a connection of our own: libspeechd spends
 // seconds gathering a reply of thousands of lines, this takes milliseconds.
 // Lines are "249-name<TAB>language<TAB>variant", the last "249 OK ...".
-std::optional<std::vector<VozDoServico>> ListarVozes(const SPDConnectionAddress& endereco, std::string& porque) {
+// Empty, with the reason, when it fails.
+std::vector<VozDoServico> ListarVozes(const SPDConnectionAddress& endereco, std::string& porque) {
   constexpr size_t kMaxBytes = 64u << 20, kMaxLinha = 4096;
   const auto limite = Relogio::now() + kPrazoLista;
   int s = Conectar(endereco);
   if (s < 0) {
     porque = "speech-dispatcher: sem conexao para a lista de vozes";
-    return std::nullopt;
+    return {};
   }
   const std::string pedido = "SET SELF CLIENT_NAME mirtalan:fala:vozes\r\nLIST SYNTHESIS_VOICES\r\nQUIT\r\n";
   std::vector<VozDoServico> vozes;
@@ -218,7 +219,7 @@ std::optional<std::vector<VozDoServico>> ListarVozes(const SPDConnectionAddress&
     if (pendente.size() > kMaxLinha) porque = "speech-dispatcher: linha longa demais na lista de vozes";
   }
   close(s);
-  if (!porque.empty()) return std::nullopt;
+  if (!porque.empty()) return {};
   return vozes;
 }
 
@@ -235,13 +236,15 @@ class VozSpeechd : public VozSistema {
     char* erro = nullptr;
     // SPEECHD_ADDRESS, when set, names the service; otherwise the user's,
     // started on demand.
-    voz->endereco_ = spd_get_default_address(&erro);
+    // The threads that may outlive the voice share it.
+    std::shared_ptr<SPDConnectionAddress> endereco(spd_get_default_address(&erro), [](SPDConnectionAddress* e) {
+      if (e) SPDConnectionAddress__free(e);
+    });
     std::free(erro);
-    SPDConnectionAddress* endereco = voz->endereco_;
     auto aberta = voz->servente_.Executar(
         [endereco] {
           char* erro = nullptr;
-          SPDConnection* c = spd_open2("mirtalan", "fala", nullptr, SPD_MODE_THREADED, endereco, 1, &erro);
+          SPDConnection* c = spd_open2("mirtalan", "fala", nullptr, SPD_MODE_THREADED, endereco.get(), 1, &erro);
           std::string porque = c ? "" : erro ? erro : "sem conexao";
           std::free(erro);
           return std::pair(c, porque);
@@ -274,6 +277,7 @@ class VozSpeechd : public VozSistema {
       porque = voz->falha_;
       return nullptr;
     }
+    voz->lista_ = LerVozes(endereco);
     return voz;
   }
 
@@ -292,24 +296,21 @@ class VozSpeechd : public VozSistema {
       if (preso_) servente_.Enfileirar(fechar);
       else servente_.Executar(fechar, kPrazoChamada);
     }
-    // A stuck open may still read the address.
-    if (endereco_ && !preso_) SPDConnectionAddress__free(endereco_);
   }
 
   std::vector<std::string> GetVoices() override {
-    if (!endereco_) {
-      Falhar("speech-dispatcher: endereco desconhecido");
-      return {};
+    if (!lista_.valid()) return vozes_;
+    if (lista_.wait_for(kPrazoLista) != std::future_status::ready) {
+      Falhar("speech-dispatcher nao deu a lista de vozes em " + Segundos(kPrazoLista));
+    } else {
+      auto [lista, porque] = lista_.get();
+      if (!porque.empty()) Falhar(porque);
+      vozes_ = NaOrdemDoJogador(lista);
     }
-    std::string porque;
-    std::optional<std::vector<VozDoServico>> lista = ListarVozes(*endereco_, porque);
-    if (!lista) {
-      Falhar(porque);
-      return {};
-    }
-    vozes_ = NaOrdemDoJogador(*lista);
+    lista_ = {};
     return vozes_;
   }
+  bool ListaEmSegundoPlano() const override { return true; }
 
   bool SetVoice(size_t indice) override {
     if (indice >= vozes_.size()) return false;
@@ -363,6 +364,21 @@ class VozSpeechd : public VozSistema {
 
  private:
   VozSpeechd() = default;
+
+  using Lista = std::pair<std::vector<VozDoServico>, std::string>;
+
+  // The voice list, read on a thread of its own from the connection on.
+  static std::future<Lista> LerVozes(std::shared_ptr<SPDConnectionAddress> endereco) {
+    auto lida = std::make_shared<std::promise<Lista>>();
+    std::future<Lista> lista = lida->get_future();
+    std::thread([endereco, lida] {
+      Lista l;
+      if (endereco) l.first = ListarVozes(*endereco, l.second);
+      else l.second = "speech-dispatcher: endereco desconhecido";
+      lida->set_value(std::move(l));
+    }).detach();
+    return lista;
+  }
 
   struct Prazos {
     Relogio::time_point inicio, fim;
@@ -451,7 +467,7 @@ class VozSpeechd : public VozSistema {
   }
 
   Servente servente_;
-  SPDConnectionAddress* endereco_ = nullptr;
+  std::future<Lista> lista_;
   SPDConnection* conexao_ = nullptr;
   int soquete_ = -1;
   // A call never returned: the service thread is stuck in it.
