@@ -31,7 +31,7 @@ bool Despachante::BackendInit(int voz, int velocidade, int tom, int tipo, std::s
   plataforma::diario::Registrar("voz-inicio", std::to_string(tipo) + " " + nome);
   // A back-end that starts by speaking or processing finishes that first.
   while (BackendBusy(1)) console_.PauseMs(50);
-  return true;
+  return !falhou_;
 }
 
 bool Despachante::Iniciar(int voz, int velocidade, int tom, std::string_view arquivoSaida, std::string& nome,
@@ -70,6 +70,14 @@ void Despachante::BackendSpeak(std::string_view texto) {
 bool Despachante::BackendBusy(int modo) {
   console_.PumpAllMessages();
   bool ocupado = Motor() ? motor_->EngineBackendBusy() : Sapi5() ? sapi5_.Sapi5Busy() : sapi4_.Sapi4Busy(modo);
+  if (!ocupado && Sapi5() && !falhou_) {
+    const std::string porque = sapi5_.Sapi5Falha();
+    if (!porque.empty()) {
+      falhou_ = true;
+      falando_ = false;
+      plataforma::diario::Registrar("voz-falha", std::to_string(tipo_) + " " + porque);
+    }
+  }
   if (!ocupado && modo == 0 && falando_) {
     falando_ = false;
     // The engine's busy test stops the speech itself when a key waits.

@@ -44,6 +44,9 @@ class Despachante {
   void BackendFinish();
 
   int Tipo() const { return tipo_; }
+  // The back-end gave up while speaking (its service hung or went away): the
+  // text handed to it last went unheard, and it takes no more.
+  bool Falhou() const { return falhou_; }
 
  private:
   bool Iniciar(int voz, int velocidade, int tom, std::string_view arquivoSaida, std::string& nome,
@@ -60,6 +63,7 @@ class Despachante {
   voices::Sapi4 sapi4_;
   // Text was handed over and its end not yet seen.
   bool falando_ = false;
+  bool falhou_ = false;
 };
 
 }  // namespace voices

@@ -21,20 +21,53 @@ bool Sapi5::Falhar(std::string porque) {
 bool Sapi5::Sapi5Start(plataforma::ServicoVozes& servico, int n, int rate, std::string_view) {
   voz_ = servico.CriarVoz(porque_);
   if (!voz_) return false;
-  std::vector<std::string> vozes = voz_->GetVoices();
-  if (vozes.empty()) return Falhar("nenhuma voz instalada");
-  if (n < 1 || size_t(n) > vozes.size()) {
-    n = 1;
-    rate = 0;
+  n_ = n;
+  rate_ = rate;
+  escolhida_ = false;
+  naoEscolhida_.clear();
+  // A list still being read (thousands of a service's voices) does not
+  // delay the game's start: the voice is chosen before its first text.
+  if (voz_->ListaEmSegundoPlano()) {
+    nome_ = "VOZ=" + std::to_string(n);
+    return true;
   }
-  if (!voz_->SetVoice(size_t(n - 1))) return Falhar("a voz " + vozes[size_t(n - 1)] + " foi recusada");
-  voz_->SetRate(rate);  // a refused rate leaves the voice's own
-  nome_ = vozes[size_t(n - 1)];
+  if (!Escolher()) return Falhar(porque_);
+  return true;
+}
+
+bool Sapi5::Escolher() {
+  escolhida_ = true;
+  std::vector<std::string> vozes = voz_->GetVoices();
+  if (vozes.empty()) {
+    porque_ = voz_->Falha().empty() ? "nenhuma voz instalada" : voz_->Falha();
+    return false;
+  }
+  if (n_ < 1 || size_t(n_) > vozes.size()) {
+    n_ = 1;
+    rate_ = 0;
+  }
+  nome_ = vozes[size_t(n_ - 1)];
+  if (!voz_->SetVoice(size_t(n_ - 1))) {
+    porque_ = "a voz " + nome_ + " foi recusada";
+    return false;
+  }
+  voz_->SetRate(rate_);  // a refused rate leaves the voice's own
   return true;
 }
 
 void Sapi5::Sapi5Speak(std::string_view texto) {
-  if (!voz_->Speak(texto.empty() ? " " : texto, false)) console_.plataforma().audio().Bipe();
+  // A voice that cannot be chosen says nothing: Sapi5Falha tells why.
+  if (!escolhida_ && !Escolher()) {
+    naoEscolhida_ = porque_;
+    return;
+  }
+  // A voice that gave up says so at the next busy test; only a refusal beeps.
+  if (!voz_->Speak(texto.empty() ? " " : texto, false) && voz_->Falha().empty()) console_.plataforma().audio().Bipe();
+}
+
+std::string Sapi5::Sapi5Falha() const {
+  if (!naoEscolhida_.empty()) return naoEscolhida_;
+  return voz_ ? voz_->Falha() : "";
 }
 
 bool Sapi5::Sapi5Busy() {

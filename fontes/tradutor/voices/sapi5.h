@@ -29,13 +29,21 @@ class Sapi5 {
   // The chosen voice's name, or why the start-up failed.
   const std::string& NomeDaVoz() const { return nome_; }
   const std::string& Porque() const { return porque_; }
+  // Why the voice gave up speaking (see VozSistema::Falha) or could not be
+  // chosen before the first text; empty while it speaks.
+  std::string Sapi5Falha() const;
 
  private:
   bool Falhar(std::string porque);
+  // Voice n_ at rate_, or the reason in porque_.
+  bool Escolher();
 
   console::Console& console_;
   std::unique_ptr<plataforma::VozSistema> voz_;
   std::string nome_, porque_;
+  int n_ = 1, rate_ = 0;
+  bool escolhida_ = false;
+  std::string naoEscolhida_;
 };
 
 }  // namespace voices
