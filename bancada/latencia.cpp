@@ -29,7 +29,7 @@
 #include "bancada/x11.h"
 #include "console/console.h"
 #include "plataforma/janela/sdl.h"
-#include "tradutor/voices/cola_motor.h"
+#include "tradutor/voices/motor/cola_motor.h"
 #include "tradutor/voices/despachante.h"
 #include "tradutor/wave/wave.h"
 

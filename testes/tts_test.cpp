@@ -12,7 +12,7 @@
 #include "plataforma/diario.h"
 #include "plataforma/nenhuma/roteiro.h"
 #include "tradutor/engine/tts.h"
-#include "tradutor/voices/cola_motor.h"
+#include "tradutor/voices/motor/cola_motor.h"
 #include "tradutor/voices/despachante.h"
 #include "tradutor/wave/wave.h"
 

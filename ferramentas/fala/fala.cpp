@@ -18,7 +18,7 @@
 #include "tradutor/engine/uttsTonica.h"
 #include "plataforma/vozes.h"
 #include "tradutor/frontend/modulos.h"
-#include "tradutor/voices/cola_motor.h"
+#include "tradutor/voices/motor/cola_motor.h"
 #include "tradutor/wave/wave.h"
 
 namespace {

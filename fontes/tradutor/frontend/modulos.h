@@ -10,7 +10,7 @@
 #include "tradutor/engine/tts.h"
 #include "tradutor/frontend/configuracao.h"
 #include "tradutor/frontend/frontend.h"
-#include "tradutor/voices/cola_motor.h"
+#include "tradutor/voices/motor/cola_motor.h"
 #include "tradutor/voices/despachante.h"
 #include "tradutor/wave/wave.h"
 

@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "plataforma/vozes.h"
-#include "tradutor/voices/cola_motor.h"
-#include "tradutor/voices/sapi4.h"
-#include "tradutor/voices/sapi5.h"
+#include "tradutor/voices/motor/cola_motor.h"
+#include "tradutor/voices/sapi4/sapi4.h"
+#include "tradutor/voices/sapi5/sapi5.h"
 
 namespace console {
 class Console;

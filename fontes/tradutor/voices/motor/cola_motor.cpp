@@ -1,5 +1,5 @@
 // The phonetic engine as a voice back-end.
-#include "tradutor/voices/cola_motor.h"
+#include "tradutor/voices/motor/cola_motor.h"
 
 #include "console/console.h"
 #include "plataforma/arquivos.h"

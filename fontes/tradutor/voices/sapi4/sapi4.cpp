@@ -1,5 +1,5 @@
 // The engine-mode back-end over the engine layer, with its two sinks.
-#include "tradutor/voices/sapi4.h"
+#include "tradutor/voices/sapi4/sapi4.h"
 
 #include <algorithm>
 #include <cstring>

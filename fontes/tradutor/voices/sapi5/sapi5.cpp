@@ -1,5 +1,5 @@
 // The back-end of kinds 5 and 54 over the system voice layer.
-#include "tradutor/voices/sapi5.h"
+#include "tradutor/voices/sapi5/sapi5.h"
 
 #include <vector>
 
