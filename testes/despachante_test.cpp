@@ -97,8 +97,31 @@ TEST_F(DespachanteTest, EachKindReachesItsServiceAndInterface) {
     tiposPedidos.clear();
     ASSERT_TRUE(despachante->BackendInit(1, 0, 0, c.tipo, "")) << c.tipo;
     EXPECT_THAT(tiposPedidos, ElementsAre(c.tipo));
-    EXPECT_EQ(voices::NomeDoServico(c.tipo), c.servico);
+    EXPECT_STREQ(voices::BackendDoTipo(c.tipo).servico, c.servico);
     EXPECT_EQ(Chamadas().at(0), c.primeiraChamada) << c.tipo;
+    despachante->BackendFinish();
+    Chamadas();
+  }
+}
+
+// Only kind 4 itself takes a rate above 10: every other kind takes it as 0,
+// the kinds that fall back to the engine-mode interface too.
+TEST_F(DespachanteTest, ARateAboveTenIsZeroForEveryKindButFour) {
+  struct {
+    int tipo, velocidade, dada;
+    const char* chamada;  // how the rate reached the voice; null: not at all
+  } casos[] = {
+      {5, 15, 0, "SetRate 0"},    {54, 11, 0, "SetRate 0"},   {54, 10, 10, "SetRate 10"},
+      {4, 15, 15, "SpeedSet 15"}, {4, 150, 150, "SpeedSet 150"}, {7, 15, 0, nullptr},
+      {0, 11, 0, nullptr},        {7, 10, 10, "SpeedSet 10"},
+  };
+  for (const auto& c : casos) {
+    ASSERT_TRUE(despachante->BackendInit(1, c.velocidade, 0, c.tipo, "")) << c.tipo << " " << c.velocidade;
+    const std::vector<std::string> chamadas = Chamadas();
+    if (c.chamada) EXPECT_THAT(chamadas, Contains(c.chamada)) << c.tipo << " " << c.velocidade;
+    else EXPECT_THAT(chamadas, Not(Contains(testing::StartsWith("SpeedSet")))) << c.tipo << " " << c.velocidade;
+    EXPECT_EQ(Diario("BackendInit").back(),
+              "BackendInit 1 " + std::to_string(c.dada) + " 0 " + std::to_string(c.tipo));
     despachante->BackendFinish();
     Chamadas();
   }
@@ -481,6 +504,18 @@ TEST_F(DespachanteTest, EngineTextRefusedStopsAsIfAKeyWasPressed) {
   Chamadas();
   despachante->BackendSpeak("lua");
   EXPECT_THAT(Chamadas(), ElementsAre("TextData [lua] 4", "AudioReset"));
+  EXPECT_FALSE(despachante->BackendBusy(0));
+}
+
+// A back-end started again without its finish lets the first engine go
+// whole: a notice of it still queued reaches no one.
+TEST_F(DespachanteTest, AStartAfterAnEngineLeavesItsNoticesToNoOne) {
+  using namespace falsas;
+  estado.avisosPorTexto = {kTextoComecou, kAudioComecou};
+  ASSERT_TRUE(despachante->BackendInit(1, 0, 0, 4, ""));
+  despachante->BackendSpeak("sol");
+  ASSERT_TRUE(despachante->BackendInit(1, 0, 0, 54, ""));
+  EXPECT_THAT(Chamadas(), Contains("~Motor"));
   EXPECT_FALSE(despachante->BackendBusy(0));
 }
 

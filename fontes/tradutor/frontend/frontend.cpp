@@ -88,10 +88,8 @@ void FrontEnd::IniciarFala(int speed, std::string_view messageDirectory) {
   backendAtivo_ = false;
   if (FlagLigada(configuracao_.GetConfigValue("TRADUTOR", "SAPI"))) {
     auto numero = [this](const char* chave) { return int(NumeroInicial(configuracao_.GetConfigValue("SERVFALA", chave))); };
-    int voz = numero("VOZ"), velocidade = numero("VELOCIDADE"), tom = numero("TOM"), tipo = numero("TIPOSAPI");
-    if (tipo != 4 && velocidade > 10) velocidade = 0;
+    const int voz = numero("VOZ"), velocidade = numero("VELOCIDADE"), tom = numero("TOM"), tipo = numero("TIPOSAPI");
     backendAtivo_ = despachante_.BackendInit(voz, velocidade, tom, tipo, arquivoSaida_);
-    backendTipo_ = tipo;
   }
 }
 
@@ -170,7 +168,8 @@ void FrontEnd::WaitPending() {
 void FrontEnd::SpeechStop() {
   wave_.WavStop();
   cancelado_ = true;
-  if (backendAtivo_ && (despachante_.BackendBusy(0) || backendTipo_ == 3)) despachante_.BackendStop();
+  // A back-end that plays on the wave player looks quiet now, but is stopped too.
+  if (backendAtivo_ && (despachante_.BackendBusy(0) || despachante_.TocaNoWave())) despachante_.BackendStop();
   // A key cut the text the back-end gave up on: it is not said again.
   if (despachante_.Falhou()) backendAtivo_ = false;
   console_.PostMessage(kAcordar);

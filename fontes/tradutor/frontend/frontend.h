@@ -77,7 +77,6 @@ class FrontEnd : public Fala, public diphone::Reprodutor {
   std::string mensagensDir_, letrasDir_;
   int pausaPonto_ = 250, pausaVirgula_ = 150, pausaDoisPontos_ = 200;
   bool backendAtivo_ = false;
-  int backendTipo_ = 4;
   std::string arquivoSaida_;
   // The text handed to the back-end last, for the own voice to say if the
   // back-end gives up on it.

@@ -39,6 +39,14 @@ ConfigMotor LerConfigMotor(const LerConfig& lerConfig) {
   return c;
 }
 
+std::unique_ptr<Backend> CriarColaMotor(Ambiente& ambiente, std::string& porque) {
+  if (!ambiente.motor.tts) {
+    porque = "sem o motor fonetico";
+    return nullptr;
+  }
+  return std::make_unique<ColaMotor>(ambiente.motor.config, ambiente.console, *ambiente.motor.tts);
+}
+
 void ColaMotor::Acordar() {
   plataforma::Mensagem m;
   m.codigo = kAcordarMotor;

@@ -18,8 +18,17 @@ bool Sapi5::Falhar(std::string porque) {
   return false;
 }
 
-bool Sapi5::Sapi5Start(plataforma::ServicoVozes& servico, int n, int rate, std::string_view) {
-  voz_ = servico.CriarVoz(porque_);
+std::unique_ptr<Backend> CriarSapi5(Ambiente& ambiente, std::string&) {
+  return std::make_unique<Sapi5>(ambiente.console, std::move(ambiente.servico));
+}
+
+std::vector<std::string> Sapi5::Vozes(plataforma::ServicoVozes& servico, std::string& porque) {
+  const std::unique_ptr<plataforma::VozSistema> voz = servico.CriarVoz(porque);
+  return voz ? voz->GetVoices() : std::vector<std::string>{};
+}
+
+bool Sapi5::Sapi5Start(int n, int rate, std::string_view) {
+  voz_ = servico_->CriarVoz(porque_);
   if (!voz_) return false;
   n_ = n;
   rate_ = rate;
@@ -56,7 +65,7 @@ bool Sapi5::Escolher() {
 }
 
 void Sapi5::Sapi5Speak(std::string_view texto) {
-  // A voice that cannot be chosen says nothing: Sapi5Falha tells why.
+  // A voice that cannot be chosen says nothing: Falha tells why.
   if (!escolhida_ && !Escolher()) {
     naoEscolhida_ = porque_;
     return;
@@ -65,7 +74,7 @@ void Sapi5::Sapi5Speak(std::string_view texto) {
   if (!voz_->Speak(texto.empty() ? " " : texto, false) && voz_->Falha().empty()) console_.plataforma().audio().Bipe();
 }
 
-std::string Sapi5::Sapi5Falha() const {
+std::string Sapi5::Falha() const {
   if (!naoEscolhida_.empty()) return naoEscolhida_;
   return voz_ ? voz_->Falha() : "";
 }
