@@ -29,7 +29,7 @@
 #include "bancada/x11.h"
 #include "console/console.h"
 #include "plataforma/janela/sdl.h"
-#include "tradutor/voices/cola_motor.h"
+#include "tradutor/voices/motor/cola_motor.h"
 #include "tradutor/voices/despachante.h"
 #include "tradutor/wave/wave.h"
 
@@ -197,8 +197,7 @@ voices::ConfigMotor ConfigDoMotor() {
 // the voice's samples began to reach the device.
 void CortarVoz(benchmark::State& state, int tipo) {
   engine::Tts motor(mundo->wave.get(), [](std::string_view) {});
-  voices::ColaMotor cola(ConfigDoMotor(), *mundo->console, motor);
-  voices::Despachante d(*mundo->console, *mundo->wave, {}, &cola);
+  voices::Despachante d(*mundo->console, *mundo->wave, {}, {&motor, ConfigDoMotor()});
   if (!d.BackendInit(1, 0, 0, tipo, "")) {
     state.SkipWithError("a voz nao iniciou");
     return;

@@ -95,8 +95,31 @@ TEST_F(DespachanteTest, EachKindReachesItsServiceAndInterface) {
     tiposPedidos.clear();
     ASSERT_TRUE(despachante->BackendInit(1, 0, 0, c.tipo, "")) << c.tipo;
     EXPECT_THAT(tiposPedidos, ElementsAre(c.tipo));
-    EXPECT_EQ(voices::NomeDoServico(c.tipo), c.servico);
+    EXPECT_STREQ(voices::BackendDoTipo(c.tipo).servico, c.servico);
     EXPECT_EQ(Chamadas().at(0), c.primeiraChamada) << c.tipo;
+    despachante->BackendFinish();
+    Chamadas();
+  }
+}
+
+// Only kind 4 itself takes a rate above 10: every other kind takes it as 0,
+// the kinds that fall back to the engine-mode interface too.
+TEST_F(DespachanteTest, ARateAboveTenIsZeroForEveryKindButFour) {
+  struct {
+    int tipo, velocidade, dada;
+    const char* chamada;  // how the rate reached the voice; null: not at all
+  } casos[] = {
+      {5, 15, 0, "SetRate 0"},    {54, 11, 0, "SetRate 0"},   {54, 10, 10, "SetRate 10"},
+      {4, 15, 15, "SpeedSet 15"}, {4, 150, 150, "SpeedSet 150"}, {7, 15, 0, nullptr},
+      {0, 11, 0, nullptr},        {7, 10, 10, "SpeedSet 10"},
+  };
+  for (const auto& c : casos) {
+    ASSERT_TRUE(despachante->BackendInit(1, c.velocidade, 0, c.tipo, "")) << c.tipo << " " << c.velocidade;
+    const std::vector<std::string> chamadas = Chamadas();
+    if (c.chamada) EXPECT_THAT(chamadas, Contains(c.chamada)) << c.tipo << " " << c.velocidade;
+    else EXPECT_THAT(chamadas, Not(Contains(testing::StartsWith("SpeedSet")))) << c.tipo << " " << c.velocidade;
+    EXPECT_EQ(Diario("BackendInit").back(),
+              "BackendInit 1 " + std::to_string(c.dada) + " 0 " + std::to_string(c.tipo));
     despachante->BackendFinish();
     Chamadas();
   }
@@ -155,6 +178,54 @@ TEST_F(DespachanteTest, VoiceStartUpFailuresLeaveTheReasonInTheLog) {
   EXPECT_TRUE(despachante->BackendInit(1, 3, 0, 5, ""));
 }
 
+// A voice whose list comes in the background starts without it: the voice
+// is chosen, by the same rule, just before the first text.
+TEST_F(DespachanteTest, AVoiceListedInTheBackgroundIsChosenBeforeTheFirstText) {
+  const CasoVoz casos[] = {
+      {2, -3, {"SetVoice 1", "SetRate -3"}, "VOZ=2"},
+      {3, 4, {"SetVoice 0", "SetRate 0"}, "VOZ=3"},
+  };
+  for (const CasoVoz& c : casos) {
+    estado.listaEmSegundoPlano = true;
+    ASSERT_TRUE(despachante->BackendInit(c.voz, c.rate, 0, 5, ""));
+    EXPECT_THAT(Chamadas(), ElementsAre("Wait 20")) << c.voz;
+    EXPECT_EQ(Diario().back(), std::string("voz-inicio 5 ") + c.nome);
+    despachante->BackendSpeak("sol");
+    despachante->BackendSpeak("lua");
+    EXPECT_THAT(Chamadas(), ElementsAre(c.chamadas[0], c.chamadas[1], "Speak [sol]", "Speak [lua]")) << c.voz;
+    despachante->BackendFinish();
+    Chamadas();
+  }
+}
+
+// When that late choice fails, the text is not spoken: the failure is logged
+// with its reason, as a voice that gives up while speaking.
+TEST_F(DespachanteTest, AVoiceThatCannotBeChosenLateLogsWhyAtTheFirstText) {
+  struct {
+    std::function<void(falsas::Estado&)> preparar;
+    std::string falha;
+  } casos[] = {
+      {[](falsas::Estado& e) { e.vozes.clear(); }, "voz-falha 5 nenhuma voz instalada"},
+      {[](falsas::Estado& e) { e.recusaVoz = true; }, "voz-falha 5 a voz Primeira foi recusada"},
+  };
+  for (auto& c : casos) {
+    despachante = std::make_unique<voices::Despachante>(
+        *console, *wave, [this](int) { return std::make_unique<falsas::ServicoFalso>(estado); });
+    estado = {};
+    estado.janela = &plataforma->janela();
+    estado.listaEmSegundoPlano = true;
+    c.preparar(estado);
+    ASSERT_TRUE(despachante->BackendInit(1, 0, 0, 5, "")) << c.falha;
+    despachante->BackendSpeak("sol");
+    EXPECT_FALSE(despachante->BackendBusy(0)) << c.falha;
+    EXPECT_TRUE(despachante->Falhou()) << c.falha;
+    EXPECT_THAT(Chamadas(), Not(Contains("Speak [sol]"))) << c.falha;
+    EXPECT_THAT(Diario(), testing::IsSupersetOf({std::string("voz-texto sol"), c.falha}));
+    EXPECT_EQ(Diario().back(), c.falha);
+    EXPECT_THAT(Diario("bipe"), IsEmpty()) << c.falha;
+  }
+}
+
 TEST_F(DespachanteTest, KindThreeWithoutTheEngineDoesNotStart) {
   EXPECT_FALSE(despachante->BackendInit(1, 0, 0, 3, ""));
   EXPECT_THAT(tiposPedidos, IsEmpty());
@@ -189,6 +260,21 @@ TEST_F(DespachanteTest, VoiceBusyWaitsTwentyMsOnSpeakCompleteAndWakesTheWaitingL
   EXPECT_EQ(Postadas(plataforma::WM_ACORDAR_VOZ), antes + 2);
   EXPECT_THAT(Chamadas(), ElementsAre("Wait 20", "Wait 20", "Wait 20", "Wait 20"));
   EXPECT_THAT(Diario(), ElementsAre("voz-inicio 5 Primeira", "voz-texto sol", "voz-fim"));
+}
+
+// A voice that gives up in the middle of a text is quiet, and the reason is
+// logged once, instead of the text's end.
+TEST_F(DespachanteTest, AVoiceThatGivesUpIsQuietAndLogsWhyOnce) {
+  ASSERT_TRUE(despachante->BackendInit(1, 0, 0, 5, ""));
+  estado.ocupadaPor = 100;
+  despachante->BackendSpeak("sol");
+  EXPECT_TRUE(despachante->BackendBusy(0));
+  EXPECT_FALSE(despachante->Falhou());
+  estado.desistiu = "o texto nao terminou";
+  EXPECT_FALSE(despachante->BackendBusy(0));
+  EXPECT_FALSE(despachante->BackendBusy(0));
+  EXPECT_TRUE(despachante->Falhou());
+  EXPECT_THAT(Diario(), ElementsAre("voz-inicio 5 Primeira", "voz-texto sol", "voz-falha 5 o texto nao terminou"));
 }
 
 TEST_F(DespachanteTest, VoiceStopPurgesThenPausesFiftyMs) {
@@ -416,6 +502,18 @@ TEST_F(DespachanteTest, EngineTextRefusedStopsAsIfAKeyWasPressed) {
   Chamadas();
   despachante->BackendSpeak("lua");
   EXPECT_THAT(Chamadas(), ElementsAre("TextData [lua] 4", "AudioReset"));
+  EXPECT_FALSE(despachante->BackendBusy(0));
+}
+
+// A back-end started again without its finish lets the first engine go
+// whole: a notice of it still queued reaches no one.
+TEST_F(DespachanteTest, AStartAfterAnEngineLeavesItsNoticesToNoOne) {
+  using namespace falsas;
+  estado.avisosPorTexto = {kTextoComecou, kAudioComecou};
+  ASSERT_TRUE(despachante->BackendInit(1, 0, 0, 4, ""));
+  despachante->BackendSpeak("sol");
+  ASSERT_TRUE(despachante->BackendInit(1, 0, 0, 54, ""));
+  EXPECT_THAT(Chamadas(), Contains("~Motor"));
   EXPECT_FALSE(despachante->BackendBusy(0));
 }
 

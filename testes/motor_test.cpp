@@ -14,7 +14,7 @@
 #include "tradutor/engine/minireg.h"
 #include "tradutor/engine/tts.h"
 #include "tradutor/engine/uttsTonica.h"
-#include "tradutor/voices/cola_motor.h"
+#include "tradutor/voices/motor/cola_motor.h"
 
 namespace {
 

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "apoio.h"
@@ -48,7 +50,7 @@ class ServicoDeFala : public testing::Test {
       GTEST_SKIP() << "speech-dispatcher nao esta instalado: apt-get install speech-dispatcher "
                       "speech-dispatcher-espeak-ng";
     apoio::EscreverArquivo(dir / "conf/speechd.conf",
-                           "AudioOutputMethod \"libao\"\n"
+                           "AudioOutputMethod \"" + SaidaDeAudio() + "\"\n"
                            "AddModule \"espeak-ng\" \"sd_espeak-ng\" \"espeak-ng.conf\"\n"
                            "DefaultModule espeak-ng\n");
     apoio::EscreverArquivo(dir / "conf/modules/espeak-ng.conf", "");
@@ -75,11 +77,20 @@ class ServicoDeFala : public testing::Test {
     ASSERT_TRUE(fs::exists(Soquete())) << "o servico nao abriu o soquete";
   }
 
+  // The service's audio output: libao with its null driver plays anything.
+  virtual std::string SaidaDeAudio() const { return "libao"; }
+
   void TearDown() override {
     if (servico_ <= 0) return;
+    kill(servico_, SIGCONT);
     kill(servico_, SIGTERM);
+    // A service whose audio never opened may not end on SIGTERM.
     int estado = 0;
-    waitpid(servico_, &estado, 0);
+    for (int i = 0; i < 300 && waitpid(servico_, &estado, WNOHANG) == 0; ++i) std::this_thread::sleep_for(10ms);
+    if (waitpid(servico_, &estado, WNOHANG) == 0) {
+      kill(servico_, SIGKILL);
+      waitpid(servico_, &estado, 0);
+    }
     // The service closes its module; nothing of this test's is left running.
     for (int i = 0; i < 200 && !Processos(dir.caminho().string()).empty(); ++i) std::this_thread::sleep_for(10ms);
     EXPECT_THAT(Processos(dir.caminho().string()), testing::IsEmpty());
@@ -111,6 +122,18 @@ TEST_F(ServicoDeFala, ListsVoicesSpeaksAWordToItsEndAndStopsASentence) {
   ASSERT_TRUE(voz->SetVoice(0));
   EXPECT_TRUE(voz->SetRate(3));
   EXPECT_FALSE(voz->SetRate(11));
+  // A Brazilian player's choice first: Brazilian Portuguese, then the other
+  // Portuguese voices, then every other language.
+  auto portugues = [&](size_t de, const std::string& pais) {
+    size_t i = de;
+    while (i < vozes.size() && vozes[i].find("Portuguese (" + pais) != std::string::npos) ++i;
+    return i;
+  };
+  const size_t brasil = portugues(0, "Brazil"), portugal = portugues(brasil, "Portugal");
+  EXPECT_GT(brasil, 0u);
+  EXPECT_GT(portugal, brasil);
+  EXPECT_THAT(std::vector<std::string>(vozes.begin() + long(portugal), vozes.end()),
+              testing::Each(testing::Not(testing::HasSubstr("Portug"))));
 
   ASSERT_TRUE(voz->Speak("sol", false));
   EXPECT_TRUE(Termina(*voz, 10s)) << "o fim da fala nao foi informado";
@@ -129,15 +152,63 @@ TEST_F(ServicoDeFala, WithoutTheServiceTheVoiceDoesNotStartAndSaysWhy) {
   EXPECT_THAT(porque, testing::StartsWith("speech-dispatcher: "));
 }
 
+// A service that stops answering (here frozen) holds no call past its bound:
+// the voice gives up, says why, and goes away.
+TEST_F(ServicoDeFala, AFrozenServiceHoldsNoCallPastItsBound) {
+  std::string porque;
+  std::unique_ptr<plataforma::VozSistema> voz = plataforma::CriarServicoSpeechd()->CriarVoz(porque);
+  ASSERT_NE(voz, nullptr) << porque;
+  ASSERT_FALSE(voz->GetVoices().empty());
+  ASSERT_TRUE(voz->SetVoice(0));
+  kill(servico_, SIGSTOP);
+  struct Resultado {
+    std::mutex m;
+    std::condition_variable feito;
+    bool fim = false, falou = true, completa = false;
+    std::string falha;
+  };
+  auto r = std::make_shared<Resultado>();
+  // On a thread of the test's, so that a call that never returns fails the
+  // test instead of hanging it.
+  std::thread([r, v = voz.release()] {
+    std::unique_ptr<plataforma::VozSistema> voz(v);
+    bool falou = voz->Speak("sol", false);
+    bool completa = voz->WaitSpeakComplete(20);
+    std::string falha = voz->Falha();
+    voz.reset();
+    std::lock_guard trava(r->m);
+    r->falou = falou, r->completa = completa, r->falha = falha, r->fim = true;
+    r->feito.notify_all();
+  }).detach();
+  std::unique_lock trava(r->m);
+  ASSERT_TRUE(r->feito.wait_for(trava, 20s, [&] { return r->fim; })) << "uma chamada ao servico nao voltou";
+  EXPECT_FALSE(r->falou);
+  EXPECT_TRUE(r->completa);
+  EXPECT_EQ(r->falha, "speech-dispatcher nao respondeu em 2 s");
+}
+
 #ifdef MIRTALAN_BINARIO
-// A whole game with kind 5: the word at the end goes to the service and its
-// end is waited for before the next recording.
-TEST_F(ServicoDeFala, GameSpeaksTheWordThroughTheService) {
+namespace {
+void ConfigurarJogo(const apoio::DiretorioTemporario& dir) {
   apoio::EscreverArquivo(dir / "mirtalan.pal", "SOL\nSOL\n");
   apoio::EscreverArquivo(dir / "TALVEN.INI", "[MIRTALAN]\nDIRMIRTALAN=" MIRTALAN_DADOS "/jogo\nARQPALAVRAS=" +
                                                  (dir / "mirtalan.pal").string() +
                                                  "\n[TRADUTOR]\nSAPI=S\n[SERVFALA]\nTIPOSAPI=5\nVOZ=1\n" +
                                                  apoio::LerArquivo(MIRTALAN_DADOS "/TALVEN.INI"));
+}
+
+// The events from the word handed to the service on.
+std::vector<std::string> DepoisDaPalavra(const apoio::Partida& p) {
+  std::vector<std::string> e = p.Eventos();
+  auto texto = std::find(e.begin(), e.end(), "voz-texto SOL");
+  return {texto, e.end()};
+}
+}  // namespace
+
+// A whole game with kind 5: the word at the end goes to the service and its
+// end is waited for before the next recording.
+TEST_F(ServicoDeFala, GameSpeaksTheWordThroughTheService) {
+  ConfigurarJogo(dir);
   apoio::Partida p = apoio::Jogar(dir, "sol");
   EXPECT_EQ(p.codigo, 0);
   std::vector<std::string> e;
@@ -147,7 +218,55 @@ TEST_F(ServicoDeFala, GameSpeaksTheWordThroughTheService) {
   EXPECT_THAT(e[0], testing::StartsWith("voz-inicio 5 "));
   EXPECT_THAT(e, testing::Contains("voz-texto SOL"));
   EXPECT_EQ(e.back(), "voz-fim");
+}
 
+// A service whose audio output cannot open (OSS, and no such device here)
+// accepts text, begins it and never ends it.
+class ServicoSemSom : public ServicoDeFala {
+ protected:
+  std::string SaidaDeAudio() const override { return "oss"; }
+};
+
+// The word is given up within its bound, the reason logged, and the diphone
+// voice says it; the game goes on to its end.
+TEST_F(ServicoSemSom, TheDiphoneVoiceSaysTheWordTheServiceCannotPlay) {
+  ASSERT_FALSE(fs::exists("/dev/dsp")) << "esta maquina tem OSS: o servico tocaria";
+  ConfigurarJogo(dir);
+  apoio::Partida p = apoio::Jogar(dir, "sol");
+  EXPECT_EQ(p.codigo, 0);
+  std::vector<std::string> e = DepoisDaPalavra(p);
+  // The next request waits for the word: the give-up, then the diphone voice.
+  auto falha = std::find(e.begin(), e.end(), "voz-falha 5 o texto nao terminou em 3 s");
+  ASSERT_NE(falha, e.end()) << testing::PrintToString(e);
+  ASSERT_NE(falha + 1, e.end());
+  EXPECT_THAT(falha[1], testing::StartsWith("som imagem "));
+  EXPECT_THAT(e, testing::Not(testing::Contains("voz-fim")));
+}
+
+// The service dies while the game waits for the word's end: the diphone
+// voice says it at once.
+TEST_F(ServicoSemSom, AServiceThatDiesMidGameLeavesTheWordToTheDiphoneVoice) {
+  ConfigurarJogo(dir);
+  std::thread morte([this] {
+    // The word waits for the voice list, a fraction of a second; a machine
+    // so loaded that the list is still coming sees it cut off instead.
+    if (apoio::EsperarNoDiario(dir / "diario", "voz-texto", 1, 30s)) {
+      std::this_thread::sleep_for(1s);
+      kill(servico_, SIGKILL);
+    }
+  });
+  apoio::Partida p = apoio::Jogar(dir, "sol");
+  morte.join();
+  EXPECT_EQ(p.codigo, 0);
+  std::vector<std::string> e = DepoisDaPalavra(p);
+  // The next request waits for the word: the give-up, then the diphone voice.
+  auto falha = std::find_if(e.begin(), e.end(), [](const std::string& ev) {
+    return ev == "voz-falha 5 speech-dispatcher terminou" ||
+           ev == "voz-falha 5 speech-dispatcher: lista de vozes interrompida";
+  });
+  ASSERT_NE(falha, e.end()) << testing::PrintToString(e);
+  ASSERT_NE(falha + 1, e.end());
+  EXPECT_THAT(falha[1], testing::StartsWith("som imagem "));
 }
 #endif
 

@@ -12,7 +12,7 @@
 #include "plataforma/diario.h"
 #include "plataforma/nenhuma/roteiro.h"
 #include "tradutor/engine/tts.h"
-#include "tradutor/voices/cola_motor.h"
+#include "tradutor/voices/motor/cola_motor.h"
 #include "tradutor/voices/despachante.h"
 #include "tradutor/wave/wave.h"
 
@@ -285,8 +285,7 @@ TEST_F(TtsTest, GlueStartsSpeaksAndStopsTheEngineAsABackEnd) {
 
 TEST_F(TtsTest, DispatcherLogsEachEndOfTheEnginesSpeechOnceAndInUtf8) {
   Duracao(1000);
-  voices::ColaMotor cola({"voz", "", arquivos}, *console, *motor);
-  voices::Despachante despachante(*console, *wave, {}, &cola);
+  voices::Despachante despachante(*console, *wave, {}, {motor.get(), {"voz", "", arquivos}});
   ASSERT_TRUE(despachante.BackendInit(0, 0, 0, 3, ""));
   despachante.BackendStop();  // nothing speaks: nothing was stopped
   despachante.BackendSpeak("a");
@@ -304,8 +303,7 @@ TEST_F(TtsTest, DispatcherLogsEachEndOfTheEnginesSpeechOnceAndInUtf8) {
   // The engine's reasons are Windows-1252 text; the log is UTF-8.
   engine::ArquivosDoMotor semRegras = arquivos;
   semRegras.regras = (dir / "falta.nrl").string();
-  voices::ColaMotor semLingua({"voz", "", semRegras}, *console, *motor);
-  voices::Despachante outro(*console, *wave, {}, &semLingua);
+  voices::Despachante outro(*console, *wave, {}, {motor.get(), {"voz", "", semRegras}});
   EXPECT_FALSE(outro.BackendInit(0, 0, 0, 3, ""));
   std::vector<std::string> eventos;
   for (const std::string& l : apoio::Linhas(apoio::LerArquivo(dir / "diario")))

@@ -22,6 +22,10 @@ struct Estado {
   // How many speak-complete waits answer "still speaking" after each Speak.
   int ocupadaPor = 0;
   int ocupadaAgora = 0;
+  // Set while speaking: the voice gives up, quiet from then on, with this reason.
+  std::string desistiu;
+  // The voice reads its list in the background, as the speech service's does.
+  bool listaEmSegundoPlano = false;
 
   // The engine.
   bool semDestino = false, semEnumerador = false, falhaNext = false, falhaSelect = false;
@@ -41,6 +45,7 @@ class VozFalsa : public plataforma::VozSistema {
  public:
   explicit VozFalsa(Estado& e) : e_(e) {}
   std::vector<std::string> GetVoices() override { return e_.vozes; }
+  bool ListaEmSegundoPlano() const override { return e_.listaEmSegundoPlano; }
   bool SetVoice(size_t i) override {
     e_.chamadas.push_back("SetVoice " + std::to_string(i));
     return !e_.recusaVoz;
@@ -57,10 +62,11 @@ class VozFalsa : public plataforma::VozSistema {
   }
   bool WaitSpeakComplete(uint32_t ms) override {
     e_.chamadas.push_back("Wait " + std::to_string(ms));
-    if (e_.ocupadaAgora == 0) return true;
+    if (e_.ocupadaAgora == 0 || !e_.desistiu.empty()) return true;
     --e_.ocupadaAgora;
     return false;
   }
+  std::string Falha() override { return e_.desistiu; }
 
  private:
   Estado& e_;

@@ -18,7 +18,8 @@
 #include "tradutor/engine/uttsTonica.h"
 #include "plataforma/vozes.h"
 #include "tradutor/frontend/modulos.h"
-#include "tradutor/voices/cola_motor.h"
+#include "tradutor/voices/despachante.h"
+#include "tradutor/voices/motor/cola_motor.h"
 #include "tradutor/wave/wave.h"
 
 namespace {
@@ -96,20 +97,12 @@ int Executar(const std::string& modo, const std::vector<std::string>& args) {
 int Vozes() {
   auto plataforma = plataforma::CriarPlataformaNenhuma();
   if (!plataforma) return 1;
-  for (int tipo : {5, 54, 4}) {
-    std::cout << "TIPOSAPI=" << tipo << ": " << (tipo == 5 ? "speech-dispatcher" : "espeak-ng")
-              << (tipo == 4 ? ", modos do motor" : "") << "\n";
-    auto servico = plataforma::CriarServicoVozes(voices::NomeDoServico(tipo), *plataforma);
-    std::vector<std::string> nomes;
+  for (const voices::Registro& backend : voices::Backends()) {
+    if (!backend.listar) continue;
+    std::cout << "TIPOSAPI=" << int(backend.tipo) << ": " << backend.descricao << "\n";
+    auto servico = plataforma::CriarServicoVozes(backend.servico, *plataforma);
     std::string porque;
-    if (tipo == 4) {
-      auto enumerador = servico->CriarEnumerador(porque);
-      plataforma::ModoMotor modo;
-      if (enumerador)
-        for (enumerador->Reset(); enumerador->Next(modo) > 0;) nomes.push_back(modo.nome);
-    } else if (auto voz = servico->CriarVoz(porque)) {
-      nomes = voz->GetVoices();
-    }
+    const std::vector<std::string> nomes = backend.listar(*servico, porque);
     if (nomes.empty()) std::cout << "  indisponivel: " << (porque.empty() ? "nenhuma voz" : porque) << "\n";
     for (size_t i = 0; i < nomes.size(); ++i) std::cout << "  VOZ=" << i + 1 << " " << nomes[i] << "\n";
   }
@@ -141,11 +134,11 @@ struct Fatores {
   double duracao, tom;
 };
 
-// The glue's factors from [SERVFALA] VELOCIDADE and TOM; a rate above 10
-// counts as 0.
+// The glue's factors from [SERVFALA] VELOCIDADE and TOM, taken as kind 3 takes them.
 Fatores FatoresDoMotor(const frontend::Configuracao& configuracao) {
-  int velocidade = int(frontend::NumeroInicial(configuracao.GetConfigValue("SERVFALA", "VELOCIDADE")));
-  if (velocidade > 10) velocidade = 0;
+  const int velocidade = voices::VelocidadeDoTipo(
+      int(voices::TipoBackend::Motor),
+      int(frontend::NumeroInicial(configuracao.GetConfigValue("SERVFALA", "VELOCIDADE"))));
   const int tom = int(frontend::NumeroInicial(configuracao.GetConfigValue("SERVFALA", "TOM")));
   return {voices::ColaMotor::FatorDuracao(velocidade), voices::ColaMotor::FatorTom(tom)};
 }

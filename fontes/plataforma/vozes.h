@@ -25,6 +25,9 @@ class VozSistema {
   virtual ~VozSistema() = default;
   // Names of the installed voices, in the order voice numbers count them.
   virtual std::vector<std::string> GetVoices() = 0;
+  // The list is read in the background from the voice's creation on: a
+  // start-up that need not wait for it chooses the voice before its first text.
+  virtual bool ListaEmSegundoPlano() const { return false; }
   virtual bool SetVoice(size_t indice) = 0;
   // -10 (slowest) to 10 (fastest); false when the voice refuses it.
   virtual bool SetRate(int rate) = 0;
@@ -34,6 +37,10 @@ class VozSistema {
   // Waits at most ms for the speak-complete state: true when nothing is
   // being spoken.
   virtual bool WaitSpeakComplete(uint32_t ms) = 0;
+  // Why the voice can speak no more (its service hung, went away, or left a
+  // text unspoken); empty while it can. Once given up, a voice stays so and
+  // is speak-complete.
+  virtual std::string Falha() { return {}; }
 };
 
 // The engine's notifications, delivered on the program's thread while it pumps.

@@ -2,6 +2,7 @@
 #include "tradutor/frontend/frontend.h"
 
 #include <random>
+#include <utility>
 
 #include "plataforma/arquivos.h"
 #include "plataforma/diario.h"
@@ -77,10 +78,8 @@ void FrontEnd::IniciarFala(int speed, std::string_view messageDirectory) {
   backendAtivo_ = false;
   if (FlagLigada(configuracao_.GetConfigValue("TRADUTOR", "SAPI"))) {
     auto numero = [this](const char* chave) { return int(NumeroInicial(configuracao_.GetConfigValue("SERVFALA", chave))); };
-    int voz = numero("VOZ"), velocidade = numero("VELOCIDADE"), tom = numero("TOM"), tipo = numero("TIPOSAPI");
-    if (tipo != 4 && velocidade > 10) velocidade = 0;
+    const int voz = numero("VOZ"), velocidade = numero("VELOCIDADE"), tom = numero("TOM"), tipo = numero("TIPOSAPI");
     backendAtivo_ = despachante_.BackendInit(voz, velocidade, tom, tipo, arquivoSaida_);
-    backendTipo_ = tipo;
   }
 }
 
@@ -129,7 +128,20 @@ bool FrontEnd::IsSpeaking() {
     SpeechStop();
     return false;
   }
-  if (backendAtivo_) return wave_.WavIsPlaying() || despachante_.BackendBusy(0);
+  if (backendAtivo_) {
+    const bool falando = wave_.WavIsPlaying() || despachante_.BackendBusy(0);
+    return despachante_.Falhou() ? AssumirTexto() : falando;
+  }
+  return wave_.WavIsPlaying();
+}
+
+// The back-end gave up: from now on the own pipeline speaks, beginning with
+// the text the back-end left unheard.
+bool FrontEnd::AssumirTexto() {
+  backendAtivo_ = false;
+  esperaPendente_ = false;
+  const std::string texto = std::exchange(textoDoBackend_, {});
+  if (!texto.empty()) FalarPeloPipeline(texto + ' ');
   return wave_.WavIsPlaying();
 }
 
@@ -146,7 +158,10 @@ void FrontEnd::WaitPending() {
 void FrontEnd::SpeechStop() {
   wave_.WavStop();
   cancelado_ = true;
-  if (backendAtivo_ && (despachante_.BackendBusy(0) || backendTipo_ == 3)) despachante_.BackendStop();
+  // A back-end that plays on the wave player looks quiet now, but is stopped too.
+  if (backendAtivo_ && (despachante_.BackendBusy(0) || despachante_.TocaNoWave())) despachante_.BackendStop();
+  // A key cut the text the back-end gave up on: it is not said again.
+  if (despachante_.Falhou()) backendAtivo_ = false;
   console_.PostMessage(plataforma::WM_ACORDAR_FALA);
 }
 
@@ -209,6 +224,10 @@ void FrontEnd::FalarTexto(std::string_view text) {
   if (backendAtivo_) {
     EsperarFala();
     if (console_.KeyWaiting()) return;
+  }
+  // The wait may have found the back-end given up.
+  if (backendAtivo_) {
+    textoDoBackend_ = text;
     despachante_.BackendSpeak(text);
     esperaPendente_ = true;
     return;

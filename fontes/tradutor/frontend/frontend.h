@@ -63,6 +63,7 @@ class FrontEnd : public Fala, public diphone::Reprodutor {
   void TocarArquivo(const std::string& caminho);
   void EsperarFala();
   void FalarPeloPipeline(std::string texto);
+  bool AssumirTexto();
 
   console::Console& console_;
   const Configuracao& configuracao_;
@@ -76,8 +77,10 @@ class FrontEnd : public Fala, public diphone::Reprodutor {
   std::string mensagensDir_, letrasDir_;
   int pausaPonto_ = 250, pausaVirgula_ = 150, pausaDoisPontos_ = 200;
   bool backendAtivo_ = false;
-  int backendTipo_ = 4;
   std::string arquivoSaida_;
+  // The text handed to the back-end last, for the own voice to say if the
+  // back-end gives up on it.
+  std::string textoDoBackend_;
 
   bool esperaPendente_ = true;
   bool cancelado_ = false;

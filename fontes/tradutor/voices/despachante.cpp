@@ -1,79 +1,106 @@
-// The voice back-end dispatcher.
+// The voice back-end dispatcher and the table of back-ends.
 #include "tradutor/voices/despachante.h"
 
+#include <algorithm>
 #include <string>
 
 #include "console/console.h"
 #include "plataforma/diario.h"
 #include "plataforma/texto1252.h"
+#include "tradutor/voices/sapi4/sapi4.h"
+#include "tradutor/voices/sapi5/sapi5.h"
 
 namespace voices {
 
-std::string NomeDoServico(int tipo) { return tipo == 5 ? "speechd" : "espeak"; }
+namespace {
+
+constexpr Registro kBackends[] = {
+    {TipoBackend::Sapi5, "speechd", "speech-dispatcher", CriarSapi5, Sapi5::Vozes},
+    {TipoBackend::Sapi54, "espeak", "espeak-ng", CriarSapi5, Sapi5::Vozes},
+    {TipoBackend::Sapi4, "espeak", "espeak-ng, modos do motor", CriarSapi4, Sapi4::Modos},
+    {TipoBackend::Motor, nullptr, "motor fonetico", CriarColaMotor, nullptr},
+};
+
+}  // namespace
+
+std::span<const Registro> Backends() { return kBackends; }
+
+const Registro& BackendDoTipo(int tipo) {
+  const auto* r = std::find_if(std::begin(kBackends), std::end(kBackends),
+                               [tipo](const Registro& e) { return int(e.tipo) == tipo; });
+  return r != std::end(kBackends) ? *r : BackendDoTipo(int(TipoBackend::Sapi4));
+}
+
+int VelocidadeDoTipo(int tipo, int velocidade) {
+  return tipo != int(TipoBackend::Sapi4) && velocidade > 10 ? 0 : velocidade;
+}
 
 Despachante::Despachante(console::Console& console, const wave::WavePlayer& wave, Servicos servicos,
-                         ColaMotor* motor)
-    : console_(console), servicos_(std::move(servicos)), motor_(motor), sapi5_(console), sapi4_(console, wave) {
+                         MotorFonetico motor)
+    : console_(console), wave_(wave), servicos_(std::move(servicos)), motor_(std::move(motor)) {
   if (!servicos_)
-    servicos_ = [this](int tipo) { return plataforma::CriarServicoVozes(NomeDoServico(tipo), console_.plataforma()); };
+    servicos_ = [this](int tipo) {
+      return plataforma::CriarServicoVozes(BackendDoTipo(tipo).servico, console_.plataforma());
+    };
 }
 
 bool Despachante::BackendInit(int voz, int velocidade, int tom, int tipo, std::string_view arquivoSaida) {
+  velocidade = VelocidadeDoTipo(tipo, velocidade);
   plataforma::diario::Registrar("BackendInit", std::to_string(voz) + " " + std::to_string(velocidade) + " " +
                                                    std::to_string(tom) + " " + std::to_string(tipo));
   tipo_ = tipo;
-  std::string nome, porque;
-  bool pronto = Iniciar(voz, velocidade, tom, arquivoSaida, nome, porque);
-  if (!pronto) {
+  // A back-end started before is let go before the next is made.
+  backend_.reset();
+  std::string porque;
+  backend_ = Criar(porque);
+  if (backend_ && !backend_->Iniciar(voz, velocidade, tom, arquivoSaida)) {
+    porque = backend_->Porque();
+    backend_.reset();
+  }
+  if (!backend_) {
     plataforma::diario::Registrar("voz-falha", std::to_string(tipo) + " " + porque);
     return false;
   }
-  plataforma::diario::Registrar("voz-inicio", std::to_string(tipo) + " " + nome);
+  plataforma::diario::Registrar("voz-inicio", std::to_string(tipo) + " " + backend_->NomeDaVoz());
   // A back-end that starts by speaking or processing finishes that first.
   while (BackendBusy(1)) console_.PauseMs(50);
-  return true;
+  return !falhou_;
 }
 
-bool Despachante::Iniciar(int voz, int velocidade, int tom, std::string_view arquivoSaida, std::string& nome,
-                          std::string& porque) {
-  if (Motor()) {
-    if (!motor_) {
-      porque = "sem o motor fonetico";
-      return false;
+std::unique_ptr<Backend> Despachante::Criar(std::string& porque) {
+  const Registro& registro = BackendDoTipo(tipo_);
+  Ambiente ambiente{console_, wave_, nullptr, motor_};
+  if (registro.servico) {
+    ambiente.servico = servicos_(tipo_);
+    if (!ambiente.servico) {
+      porque = std::string("servico ") + registro.servico + " indisponivel";
+      return nullptr;
     }
-    const bool pronto = motor_->EngineBackendInit(voz, velocidade, tom, arquivoSaida);
-    nome = "motor " + motor_->Config().banco;
-    porque = motor_->Porque();
-    return pronto;
   }
-  servico_ = servicos_(tipo_);
-  if (!servico_) {
-    porque = "servico " + NomeDoServico(tipo_) + " indisponivel";
-    return false;
-  }
-  bool pronto = Sapi5() ? sapi5_.Sapi5Start(*servico_, voz, velocidade, arquivoSaida)
-                        : sapi4_.Sapi4Start(*servico_, voz, velocidade, tom, arquivoSaida);
-  nome = Sapi5() ? sapi5_.NomeDaVoz() : sapi4_.NomeDaVoz();
-  porque = Sapi5() ? sapi5_.Porque() : sapi4_.Porque();
-  if (!pronto) servico_.reset();
-  return pronto;
+  return registro.criar(ambiente, porque);
 }
 
 void Despachante::BackendSpeak(std::string_view texto) {
   plataforma::diario::Registrar("voz-texto", plataforma::Texto1252ParaUtf8(texto));
   falando_ = true;
-  if (Motor()) motor_->EngineBackendSpeak(texto);
-  else if (Sapi5()) sapi5_.Sapi5Speak(texto);
-  else sapi4_.Sapi4Speak(texto);
+  if (backend_) backend_->Falar(texto);
 }
 
 bool Despachante::BackendBusy(int modo) {
   console_.PumpAllMessages();
-  bool ocupado = Motor() ? motor_->EngineBackendBusy() : Sapi5() ? sapi5_.Sapi5Busy() : sapi4_.Sapi4Busy(modo);
+  const bool ocupado = backend_ && backend_->Ocupado(modo);
+  if (!ocupado && backend_ && !falhou_) {
+    const std::string porque = backend_->Falha();
+    if (!porque.empty()) {
+      falhou_ = true;
+      falando_ = false;
+      plataforma::diario::Registrar("voz-falha", std::to_string(tipo_) + " " + porque);
+    }
+  }
   if (!ocupado && modo == 0 && falando_) {
     falando_ = false;
-    // The engine's busy test stops the speech itself when a key waits.
-    plataforma::diario::Registrar(Motor() && console_.KeyWaiting() ? "voz-parada" : "voz-fim");
+    // A back-end on the wave player stops the speech itself when a key waits.
+    plataforma::diario::Registrar(TocaNoWave() && console_.KeyWaiting() ? "voz-parada" : "voz-fim");
   }
   return ocupado;
 }
@@ -81,16 +108,12 @@ bool Despachante::BackendBusy(int modo) {
 void Despachante::BackendStop() {
   if (falando_) plataforma::diario::Registrar("voz-parada");
   falando_ = false;
-  if (Motor()) motor_->EngineBackendStop();
-  else if (Sapi5()) sapi5_.Sapi5Stop();
-  else sapi4_.Sapi4Stop();
+  if (backend_) backend_->Parar();
 }
 
 void Despachante::BackendFinish() {
-  if (Motor()) motor_->EngineBackendFinish();
-  else if (Sapi5()) sapi5_.Sapi5Finish();
-  else sapi4_.Sapi4Finish();
-  servico_.reset();
+  if (backend_) backend_->Fechar();
+  backend_.reset();
 }
 
 }  // namespace voices

@@ -1,20 +1,20 @@
 // The voice back-end dispatcher: one set of five operations for the front
-// end, routed by the back-end kind given at start-up. Kinds 5 and 54 are the
-// asynchronous system voice (the speech service; espeak-ng through our audio
-// out), kind 3 the phonetic engine through its glue (our synthesizer library
-// and voice, played by the wave player), every other kind the engine-mode
-// interface on espeak-ng.
+// end, on the back-end that the kind given at start-up chose once from the
+// table of back-ends. Kinds 5 and 54 are the asynchronous system voice (the
+// speech service; espeak-ng through our audio out), kind 3 the phonetic
+// engine through its glue (our synthesizer library and voice, played by the
+// wave player), every other kind the engine-mode interface on espeak-ng.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "plataforma/vozes.h"
-#include "tradutor/voices/cola_motor.h"
-#include "tradutor/voices/sapi4.h"
-#include "tradutor/voices/sapi5.h"
+#include "tradutor/voices/backend.h"
+#include "tradutor/voices/motor/cola_motor.h"
 
 namespace console {
 class Console;
@@ -25,17 +25,33 @@ class WavePlayer;
 
 namespace voices {
 
-// The service a kind speaks through: "speechd" for 5, "espeak" otherwise.
-std::string NomeDoServico(int tipo);
+// One kind of back-end.
+struct Registro {
+  TipoBackend tipo;
+  // The system voices it speaks through ("speechd", "espeak"); null: none.
+  const char* servico;
+  // What fala --vozes says the kind is.
+  const char* descricao;
+  Fabrica criar;
+  // Its voices, numbered as VOZ chooses them; null: it has no list.
+  Listagem listar;
+};
+
+// Every kind, in the order fala --vozes lists them.
+std::span<const Registro> Backends();
+// The kind's entry; a kind not in the table is the engine-mode interface's.
+const Registro& BackendDoTipo(int tipo);
+// Only the engine-mode interface's own number takes a rate above 10; for
+// any other kind, even one that falls back to that interface, it is 0.
+int VelocidadeDoTipo(int tipo, int velocidade);
 
 class Despachante {
  public:
   // The service of a kind; null when it is not there. Tests give fakes.
   using Servicos = std::function<std::unique_ptr<plataforma::ServicoVozes>(int tipo)>;
 
-  // `motor` is the phonetic engine's glue, kind 3 (null: that kind does not start).
   Despachante(console::Console& console, const wave::WavePlayer& wave, Servicos servicos = {},
-              ColaMotor* motor = nullptr);
+              MotorFonetico motor = {});
 
   bool BackendInit(int voz, int velocidade, int tom, int tipo, std::string_view arquivoSaida);
   void BackendSpeak(std::string_view texto);
@@ -43,23 +59,26 @@ class Despachante {
   void BackendStop();
   void BackendFinish();
 
-  int Tipo() const { return tipo_; }
+  // See Backend::TocaNoWave.
+  bool TocaNoWave() const { return backend_ && backend_->TocaNoWave(); }
+  // The back-end gave up while speaking (its service hung or went away): the
+  // text handed to it last went unheard, and it takes no more.
+  bool Falhou() const { return falhou_; }
 
  private:
-  bool Iniciar(int voz, int velocidade, int tom, std::string_view arquivoSaida, std::string& nome,
-               std::string& porque);
-  bool Sapi5() const { return tipo_ == 5 || tipo_ == 54; }
-  bool Motor() const { return tipo_ == 3; }
+  // The back-end of kind tipo_, or null with the reason.
+  std::unique_ptr<Backend> Criar(std::string& porque);
 
   console::Console& console_;
+  const wave::WavePlayer& wave_;
   Servicos servicos_;
-  ColaMotor* motor_;
-  std::unique_ptr<plataforma::ServicoVozes> servico_;
-  int tipo_ = 4;
-  voices::Sapi5 sapi5_;
-  voices::Sapi4 sapi4_;
+  MotorFonetico motor_;
+  // The configured kind, as the log names it.
+  int tipo_ = int(TipoBackend::Sapi4);
+  std::unique_ptr<Backend> backend_;
   // Text was handed over and its end not yet seen.
   bool falando_ = false;
+  bool falhou_ = false;
 };
 
 }  // namespace voices

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "tradutor/engine/tts.h"
+#include "tradutor/voices/backend.h"
 
 namespace console {
 class Console;
@@ -30,7 +31,14 @@ struct ConfigMotor {
 // is "portug".
 ConfigMotor LerConfigMotor(const LerConfig& lerConfig);
 
-class ColaMotor {
+// The engine kind 3 speaks with, and the glue's configuration read at the
+// program's start; no engine: that kind does not start.
+struct MotorFonetico {
+  engine::Tts* tts = nullptr;
+  ConfigMotor config;
+};
+
+class ColaMotor final : public Backend {
  public:
   ColaMotor(ConfigMotor config, console::Console& console, engine::Tts& tts)
       : config_(std::move(config)), console_(console), tts_(tts) {}
@@ -49,9 +57,17 @@ class ColaMotor {
   void EngineBackendStop();
   void EngineBackendFinish();
 
-  const ConfigMotor& Config() const { return config_; }
+  bool Iniciar(int voz, int velocidade, int tom, std::string_view arquivoSaida) override {
+    return EngineBackendInit(voz, velocidade, tom, arquivoSaida);
+  }
+  void Falar(std::string_view texto) override { EngineBackendSpeak(texto); }
+  bool Ocupado(int) override { return EngineBackendBusy(); }
+  void Parar() override { EngineBackendStop(); }
+  void Fechar() override { EngineBackendFinish(); }
+  std::string NomeDaVoz() const override { return "motor " + config_.banco; }
   // Why the engine did not start, in UTF-8 for the event log.
-  std::string Porque() const;
+  std::string Porque() const override;
+  bool TocaNoWave() const override { return true; }
 
  private:
   void Acordar();
@@ -60,5 +76,8 @@ class ColaMotor {
   console::Console& console_;
   engine::Tts& tts_;
 };
+
+// Kind 3.
+std::unique_ptr<Backend> CriarColaMotor(Ambiente& ambiente, std::string& porque);
 
 }  // namespace voices

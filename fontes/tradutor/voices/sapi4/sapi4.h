@@ -8,8 +8,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "plataforma/vozes.h"
+#include "tradutor/voices/backend.h"
 
 namespace console {
 class Console;
@@ -42,23 +44,35 @@ class TTSBufNotifySink : public plataforma::AvisosTexto {
   Sapi4& dono_;
 };
 
-class Sapi4 {
+class Sapi4 final : public Backend {
  public:
   static constexpr size_t kTamanhoTexto = 64000;
 
-  Sapi4(console::Console& console, const wave::WavePlayer& wave) : console_(console), wave_(wave) {}
+  Sapi4(console::Console& console, const wave::WavePlayer& wave, std::unique_ptr<plataforma::ServicoVozes> servico)
+      : console_(console), wave_(wave), servico_(std::move(servico)) {}
+  ~Sapi4() override;
 
   // Mode number n counts from 1 (0 means 1); beyond the last, the last.
   // Rate and pitch are set only when not 0.
-  bool Sapi4Start(plataforma::ServicoVozes& servico, int n, int rate, int pitch, std::string_view arquivoSaida);
+  bool Sapi4Start(int n, int rate, int pitch, std::string_view arquivoSaida);
   void Sapi4Speak(std::string_view texto);
   // modo 1: texts still being processed; 0: texts or audio.
   bool Sapi4Busy(int modo) const;
   void Sapi4Stop();
   void Sapi4Finish();
 
-  const std::string& NomeDaVoz() const { return nome_; }
-  const std::string& Porque() const { return porque_; }
+  // The installed modes, numbered as Sapi4Start counts them.
+  static std::vector<std::string> Modos(plataforma::ServicoVozes& servico, std::string& porque);
+
+  bool Iniciar(int voz, int velocidade, int tom, std::string_view arquivoSaida) override {
+    return Sapi4Start(voz, velocidade, tom, arquivoSaida);
+  }
+  void Falar(std::string_view texto) override { Sapi4Speak(texto); }
+  bool Ocupado(int modo) override { return Sapi4Busy(modo); }
+  void Parar() override { Sapi4Stop(); }
+  void Fechar() override { Sapi4Finish(); }
+  std::string NomeDaVoz() const override { return nome_; }
+  std::string Porque() const override { return porque_; }
 
  private:
   friend class TTSNotifySink;
@@ -68,6 +82,7 @@ class Sapi4 {
 
   console::Console& console_;
   const wave::WavePlayer& wave_;
+  std::unique_ptr<plataforma::ServicoVozes> servico_;
   std::unique_ptr<plataforma::DestinoAudio> destino_;
   std::unique_ptr<plataforma::EnumeradorMotores> enumerador_;
   std::optional<plataforma::ModoMotor> modo_;
@@ -81,5 +96,8 @@ class Sapi4 {
   std::array<char, kTamanhoTexto> buffer_{};
   std::string nome_, porque_;
 };
+
+// Every kind but 3, 5 and 54.
+std::unique_ptr<Backend> CriarSapi4(Ambiente& ambiente, std::string& porque);
 
 }  // namespace voices

@@ -1,5 +1,5 @@
 // The phonetic engine as a voice back-end.
-#include "tradutor/voices/cola_motor.h"
+#include "tradutor/voices/motor/cola_motor.h"
 
 #include "console/console.h"
 #include "plataforma/arquivos.h"
@@ -31,6 +31,14 @@ ConfigMotor LerConfigMotor(const LerConfig& lerConfig) {
   const std::string raiz = c.diretorio + base;
   c.arquivos = {raiz + ".nrl", raiz + ".exc", raiz + ".abr", raiz + ".pro", raiz + ".dfn"};
   return c;
+}
+
+std::unique_ptr<Backend> CriarColaMotor(Ambiente& ambiente, std::string& porque) {
+  if (!ambiente.motor.tts) {
+    porque = "sem o motor fonetico";
+    return nullptr;
+  }
+  return std::make_unique<ColaMotor>(ambiente.motor.config, ambiente.console, *ambiente.motor.tts);
 }
 
 void ColaMotor::Acordar() {

@@ -1,5 +1,5 @@
 // The engine-mode back-end over the engine layer, with its two sinks.
-#include "tradutor/voices/sapi4.h"
+#include "tradutor/voices/sapi4/sapi4.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,6 +34,25 @@ bool EmBranco(char c) { return uint8_t(c) <= ' ' || c == 127; }
 
 }  // namespace
 
+std::unique_ptr<Backend> CriarSapi4(Ambiente& ambiente, std::string&) {
+  return std::make_unique<Sapi4>(ambiente.console, ambiente.wave, std::move(ambiente.servico));
+}
+
+std::vector<std::string> Sapi4::Modos(plataforma::ServicoVozes& servico, std::string& porque) {
+  std::vector<std::string> nomes;
+  const std::unique_ptr<plataforma::EnumeradorMotores> enumerador = servico.CriarEnumerador(porque);
+  if (!enumerador) return nomes;
+  plataforma::ModoMotor modo;
+  for (enumerador->Reset(); enumerador->Next(modo) > 0;) nomes.push_back(modo.nome);
+  return nomes;
+}
+
+// A back-end let go without its finish (a second start, the program's end)
+// leaves no notice handler behind that points at it.
+Sapi4::~Sapi4() {
+  if (central_) console_.SetVoiceHandler({});
+}
+
 bool Sapi4::Falhar(std::string porque) {
   porque_ = std::move(porque);
   central_.reset();
@@ -45,13 +64,13 @@ bool Sapi4::Falhar(std::string porque) {
   return false;
 }
 
-bool Sapi4::Sapi4Start(plataforma::ServicoVozes& servico, int n, int rate, int pitch, std::string_view) {
+bool Sapi4::Sapi4Start(int n, int rate, int pitch, std::string_view) {
   // A negative number would read no mode at all; it counts as the first.
   if (n < 1) n = 1;
   DiretorioGuardado diretorio;
-  destino_ = servico.CriarDestinoAudio(porque_);
+  destino_ = servico_->CriarDestinoAudio(porque_);
   if (!destino_) return Falhar(porque_);
-  enumerador_ = servico.CriarEnumerador(porque_);
+  enumerador_ = servico_->CriarEnumerador(porque_);
   if (!enumerador_) return Falhar(porque_);
   enumerador_->Reset();
   // Past the last mode, Next gives nothing and the last one read stays, so
