@@ -284,109 +284,156 @@ std::string Juntar(const std::vector<std::string>& v) {
   return r;
 }
 
+// espeak-ng's phoneme input for the unit's request.
+std::string Entrada(const Pedido& pedido) {
+  std::string fonemas = "[[";
+  for (const std::string& f : pedido.fonemas) fonemas += f;
+  return fonemas + "]]";
+}
+
+// Where (in samples at the voice's rate) each phoneme espeak-ng said begins,
+// and where the word ends.
+struct Ditos {
+  std::vector<size_t> inicios;
+  size_t fim = 0;
+};
+
+// espeak-ng names every phoneme it says. It adds a transition (";")
+// between the vowels of a hiatus, which belongs to the vowel before it;
+// anything else that differs from what was asked (a misspelt name makes it
+// drop the rest of the word) is an error. Pauses ("_", "_:") end the word.
+Ditos Conferir(const Pedido& pedido, const espeak_br::Fala& fala, const std::string& nome) {
+  const bool pediuTransicao = std::find(pedido.fonemas.begin(), pedido.fonemas.end(), ";") != pedido.fonemas.end();
+  std::vector<std::string> nomes;
+  Ditos ditos;
+  std::optional<size_t> fim;
+  for (const espeak_br::Evento& e : fala.eventos) {
+    if (e.nome.starts_with("_")) {
+      if (!nomes.empty() && !fim) fim = e.amostra;
+      continue;
+    }
+    if (fim) break;
+    if (e.nome == ";" && !pediuTransicao) continue;
+    nomes.push_back(e.nome);
+    ditos.inicios.push_back(e.amostra);
+  }
+  if (nomes != pedido.fonemas)
+    throw std::runtime_error("espeak-ng disse [" + Juntar(nomes) + "] em vez de [" + Juntar(pedido.fonemas) +
+                             "] para " + nome);
+  ditos.fim = fim.value_or(fala.amostras.size());
+  return ditos;
+}
+
+// The unit's stretch of the utterance at the game's rate, and the stretch of
+// the vowel whose level sets its gain.
+struct Trecho {
+  size_t inicio, termino;
+  size_t inicioReferencia, fimReferencia;
+};
+
+Trecho Localizar(const Pedido& pedido, const Ditos& ditos, size_t amostras, int taxaDaVoz, const std::string& nome) {
+  auto emTaxa = [&](size_t amostra) {
+    return std::min(amostras, static_cast<size_t>(static_cast<uint64_t>(amostra) * kTaxa / taxaDaVoz));
+  };
+  const std::vector<size_t>& inicios = ditos.inicios;
+  Trecho t;
+  t.inicio = emTaxa(inicios[pedido.primeiro]);
+  t.termino = emTaxa(pedido.ultimo < inicios.size() ? inicios[pedido.ultimo] : ditos.fim);
+  t.inicioReferencia = emTaxa(inicios[pedido.referencia]);
+  t.fimReferencia = pedido.referencia + 1 < inicios.size() ? emTaxa(inicios[pedido.referencia + 1]) : t.termino;
+  if (t.inicio >= t.termino || t.inicioReferencia >= t.fimReferencia)
+    throw std::runtime_error("espeak-ng deu um trecho vazio para " + nome);
+  return t;
+}
+
+// The gain that brings the reference vowel to the common level.
+double GanhoDaVogal(const std::vector<float>& x, const Trecho& t, const std::string& nome) {
+  double soma = 0;
+  for (size_t i = t.inicioReferencia; i < t.fimReferencia; ++i) soma += double(x[i]) * x[i];
+  const double rms = std::sqrt(soma / double(t.fimReferencia - t.inicioReferencia));
+  if (rms < 1e-4) throw std::runtime_error("vogal muda em " + nome);
+  return kNivelVogal / rms;
+}
+
+// The vowel's own fade after espeak-ng's last phoneme is dropped once it is
+// inaudible.
+size_t SemFimInaudivel(const std::vector<float>& x, const Trecho& t, double ganho) {
+  size_t termino = t.termino;
+  while (termino > t.inicio + 1 && std::fabs(x[termino - 1] * ganho) < kLimiarSilencio) --termino;
+  return termino;
+}
+
+// A unit that the synthesizer cuts, with a vowel tail long enough, ends where
+// the default cut falls on a rising zero crossing, so the usual join has no
+// step; the search goes back at most one pitch period.
+size_t FimNoCruzamento(const std::vector<float>& x, const Trecho& t) {
+  if (t.termino - t.inicio <= kCortePadrao + kVogalMinima) return t.termino;
+  const size_t periodo = kTaxa / 60;
+  for (size_t fimTentado = t.termino; fimTentado + periodo > t.termino && fimTentado > t.inicio + kCortePadrao + 1;
+       --fimTentado) {
+    const size_t corte = fimTentado - kCortePadrao;
+    if (x[corte - 1] < 0 && x[corte] >= 0) return fimTentado;
+  }
+  return t.termino;
+}
+
+// A vowel with a sharper waveform than most would clip at the common
+// level; that unit alone comes out a little softer (*limitada).
+double GanhoSemSaturar(const std::vector<float>& x, const Trecho& t, double ganho, bool* limitada) {
+  double pico = 0;
+  for (size_t i = t.inicio; i < t.termino; ++i) pico = std::max(pico, std::fabs(double(x[i])));
+  if (pico * ganho <= kPicoMaximo) return ganho;
+  if (limitada) *limitada = true;
+  return kPicoMaximo / pico;
+}
+
+// The stretch at its gain, after the closure of a voiceless stop, faded in
+// and out.
+std::vector<float> Moldar(const std::vector<float>& x, const Trecho& t, double ganho, bool fechamento) {
+  std::vector<float> y;
+  if (fechamento) y.assign(kFechamento, 0.0f);
+  const size_t comeco = y.size();
+  for (size_t i = t.inicio; i < t.termino; ++i) y.push_back(static_cast<float>(x[i] * ganho));
+  for (size_t i = 0; i < kSubida && comeco + i < y.size(); ++i)
+    y[comeco + i] *= static_cast<float>(i) / kSubida;
+  for (size_t i = 0; i < kDescida && i < y.size(); ++i)
+    y[y.size() - 1 - i] *= static_cast<float>(i) / kDescida;
+  return y;
+}
+
+// The samples as the database holds them, checked against the index record
+// and, for a unit with a vowel tail, against the synthesizer's cut.
+std::vector<uint8_t> EmOitoBits(const std::vector<float>& y, const std::string& nome, bool comCauda) {
+  std::vector<uint8_t> bytes(y.size());
+  for (size_t i = 0; i < y.size(); ++i) bytes[i] = espeak_br::OitoBits(y[i]);
+  if (bytes.size() > kMaxUnidade)
+    throw std::runtime_error(nome + " tem " + std::to_string(bytes.size()) + " bytes, mais que um registro guarda");
+  if (comCauda && bytes.size() < kCortePadrao + kVogalMinima)
+    throw std::runtime_error(nome + " ficou curta demais para o corte: " + std::to_string(bytes.size()));
+  return bytes;
+}
+
 // Speaks one unit and turns it into unsigned 8-bit samples at 11025 Hz.
 // *limitada tells whether the unit had to be made softer than the common
 // level to keep it from clipping.
 std::vector<uint8_t> Sintetizar(espeak_br::Voz& voz, const std::string& nome, bool* limitada = nullptr) {
   const Pedido pedido = Pedir(nome);
-  std::string fonemas = "[[";
-  for (const std::string& f : pedido.fonemas) fonemas += f;
-  fonemas += "]]";
-  const espeak_br::Fala fala = voz.Falar(fonemas);
-
-  // espeak-ng names every phoneme it says. It adds a transition (";")
-  // between the vowels of a hiatus, which belongs to the vowel before it;
-  // anything else that differs from what was asked (a misspelt name makes it
-  // drop the rest of the word) is an error. Pauses ("_", "_:") end the word.
-  std::vector<espeak_br::Evento> sons;
-  std::optional<size_t> fim;
-  for (const espeak_br::Evento& e : fala.eventos) {
-    if (e.nome.starts_with("_")) {
-      if (!sons.empty() && !fim) fim = e.amostra;
-      continue;
-    }
-    if (fim) break;
-    if (e.nome == ";" && std::find(pedido.fonemas.begin(), pedido.fonemas.end(), ";") == pedido.fonemas.end())
-      continue;
-    sons.push_back(e);
-  }
-  std::vector<std::string> ditos;
-  for (const espeak_br::Evento& e : sons) ditos.push_back(e.nome);
-  if (ditos != pedido.fonemas)
-    throw std::runtime_error("espeak-ng disse [" + Juntar(ditos) + "] em vez de [" + Juntar(pedido.fonemas) +
-                             "] para " + nome);
-  if (!fim) fim = fala.amostras.size();
-
+  const espeak_br::Fala fala = voz.Falar(Entrada(pedido));
+  const Ditos ditos = Conferir(pedido, fala, nome);
   const std::vector<float> x = espeak_br::Reamostrar(fala.amostras, voz.Taxa());
-  auto emTaxa = [&](size_t amostra) {
-    return std::min(x.size(), static_cast<size_t>(static_cast<uint64_t>(amostra) * kTaxa / voz.Taxa()));
-  };
-  const size_t inicio = emTaxa(sons[pedido.primeiro].amostra);
-  size_t termino = emTaxa(pedido.ultimo < sons.size() ? sons[pedido.ultimo].amostra : *fim);
-  const size_t inicioReferencia = emTaxa(sons[pedido.referencia].amostra);
-  const size_t fimReferencia =
-      pedido.referencia + 1 < sons.size() ? emTaxa(sons[pedido.referencia + 1].amostra) : termino;
-  if (inicio >= termino || inicioReferencia >= fimReferencia)
-    throw std::runtime_error("espeak-ng deu um trecho vazio para " + nome);
-
-  double soma = 0;
-  for (size_t i = inicioReferencia; i < fimReferencia; ++i) soma += double(x[i]) * x[i];
-  const double rms = std::sqrt(soma / double(fimReferencia - inicioReferencia));
-  if (rms < 1e-4) throw std::runtime_error("vogal muda em " + nome);
-  const double ganho = kNivelVogal / rms;
-
-  // The end: the vowel's own fade after espeak-ng's last phoneme is dropped
-  // once it is inaudible.
-  while (termino > inicio + 1 && std::fabs(x[termino - 1] * ganho) < kLimiarSilencio) --termino;
-
-  // Units that the synthesizer cuts end where the default cut falls on a
-  // rising zero crossing, so the usual join has no step; the search goes
-  // back at most one pitch period.
+  Trecho trecho = Localizar(pedido, ditos, x.size(), voz.Taxa(), nome);
+  const double ganho = GanhoDaVogal(x, trecho, nome);
+  trecho.termino = SemFimInaudivel(x, trecho, ganho);
+  // The synthesizer cuts every unit of 3 or more characters; one that ends
+  // in a consonant has no vowel tail for the cut to shorten.
   const bool cortada = nome.size() > 2;
-  const bool semCauda = pedido.soConsoantes || pedido.terminaEmConsoante;
-  if (cortada && !semCauda && termino - inicio > kCortePadrao + kVogalMinima) {
-    const size_t periodo = kTaxa / 60;
-    for (size_t fimTentado = termino; fimTentado + periodo > termino && fimTentado > inicio + kCortePadrao + 1;
-         --fimTentado) {
-      const size_t corte = fimTentado - kCortePadrao;
-      if (x[corte - 1] < 0 && x[corte] >= 0) {
-        termino = fimTentado;
-        break;
-      }
-    }
-  }
-
-  // A vowel with a sharper waveform than most would clip at the common
-  // level; that unit alone comes out a little softer.
-  double pico = 0;
-  for (size_t i = inicio; i < termino; ++i) pico = std::max(pico, std::fabs(double(x[i])));
-  double ganhoFinal = ganho;
-  if (pico * ganho > kPicoMaximo) {
-    ganhoFinal = kPicoMaximo / pico;
-    if (limitada) *limitada = true;
-  }
-
-  std::vector<float> y;
-  if (pedido.fechamento) y.assign(kFechamento, 0.0f);
-  const size_t comeco = y.size();
-  for (size_t i = inicio; i < termino; ++i) y.push_back(static_cast<float>(x[i] * ganhoFinal));
-  for (size_t i = 0; i < kSubida && comeco + i < y.size(); ++i)
-    y[comeco + i] *= static_cast<float>(i) / kSubida;
-  for (size_t i = 0; i < kDescida && i < y.size(); ++i)
-    y[y.size() - 1 - i] *= static_cast<float>(i) / kDescida;
-
-  // A unit that ends in a consonant has no vowel tail for the
-  // synthesizer's cut to shorten; a silent tail as long as the default cut
-  // takes its place, so that the cut leaves the whole consonant.
-  if (cortada && semCauda) y.insert(y.end(), kCortePadrao, 0.0f);
-
-  std::vector<uint8_t> bytes(y.size());
-  for (size_t i = 0; i < y.size(); ++i) bytes[i] = espeak_br::OitoBits(y[i]);
-  if (bytes.size() > kMaxUnidade)
-    throw std::runtime_error(nome + " tem " + std::to_string(bytes.size()) + " bytes, mais que um registro guarda");
-  if (cortada && !semCauda && bytes.size() < kCortePadrao + kVogalMinima)
-    throw std::runtime_error(nome + " ficou curta demais para o corte: " + std::to_string(bytes.size()));
-  return bytes;
+  const bool comCauda = cortada && !pedido.soConsoantes && !pedido.terminaEmConsoante;
+  if (comCauda) trecho.termino = FimNoCruzamento(x, trecho);
+  std::vector<float> y = Moldar(x, trecho, GanhoSemSaturar(x, trecho, ganho, limitada), pedido.fechamento);
+  // A silent tail as long as the default cut takes the missing vowel's
+  // place, so that the cut leaves the whole consonant.
+  if (cortada && !comCauda) y.insert(y.end(), kCortePadrao, 0.0f);
+  return EmOitoBits(y, nome, comCauda);
 }
 
 // ---------------------------------------------------------------------------

@@ -253,92 +253,147 @@ Marcas Grade(const std::vector<float>& x, const std::vector<Trecho>& vozeados, d
   return m;
 }
 
-// Speaks one diphone and cuts it.
-fmt::Difone Difone(espeak_br::Voz& voz, size_t ia, size_t ib, double periodo) {
-  const Fonema& a = kFonemas[ia];
-  const Fonema& b = kFonemas[ib];
+// A pause after a pause: silence on the grid.
+fmt::Difone Silencio(double periodo) {
   fmt::Difone d;
-  d.esquerdo = uint16_t(ia);
-  d.direito = uint16_t(ib);
-  if (Pausa(a) && Pausa(b)) {
-    // A pause after a pause: silence on the grid.
-    d.amostras.assign(2 * kPausa, 0);
-    for (double m = 0; m < double(2 * kPausa); m += periodo) d.marcas.push_back({uint32_t(std::lround(m)), false});
-    d.inicio = uint32_t(kPausa / 2);
-    d.meio = uint32_t(kPausa);
-    d.fim = uint32_t(3 * kPausa / 2);
-    return d;
-  }
-  const Portador p = Montar(a, b);
+  d.amostras.assign(2 * kPausa, 0);
+  for (double m = 0; m < double(2 * kPausa); m += periodo) d.marcas.push_back({uint32_t(std::lround(m)), false});
+  d.inicio = uint32_t(kPausa / 2);
+  d.meio = uint32_t(kPausa);
+  d.fim = uint32_t(3 * kPausa / 2);
+  return d;
+}
+
+// A carrier as spoken, at 16 kHz: its samples, where each of its phonemes
+// lies, and where the speech ends.
+struct Gravacao {
+  std::vector<float> x;
+  std::vector<Trecho> trechos;
+  size_t fimDaFala = 0;
+};
+
+// Speaks the carrier, with a pause's worth of real silence padded on each
+// side; before a pause the speech fades into it.
+Gravacao Dizer(espeak_br::Voz& voz, const Portador& p, bool pausaDepois) {
   const espeak_br::Fala fala = voz.Falar(Entrada(p));
-  std::vector<Trecho> t = Trechos(p, fala, voz.Taxa());
-  std::vector<float> x = espeak_br::Reamostrar(fala.amostras, voz.Taxa(), kTaxa);
-  // A pause on either side is real silence, padded on.
-  size_t fimDaFala = t.back().fim;
-  x.resize(std::min(x.size(), fimDaFala + (Pausa(b) ? 0 : kPausa)));
+  Gravacao g;
+  g.trechos = Trechos(p, fala, voz.Taxa());
+  g.x = espeak_br::Reamostrar(fala.amostras, voz.Taxa(), kTaxa);
+  std::vector<float>& x = g.x;
+  size_t fimDaFala = g.trechos.back().fim;
+  x.resize(std::min(x.size(), fimDaFala + (pausaDepois ? 0 : kPausa)));
   x.insert(x.begin(), kPausa, 0.0f);
-  for (Trecho& k : t) k.inicio += kPausa, k.fim += kPausa;
+  for (Trecho& k : g.trechos) k.inicio += kPausa, k.fim += kPausa;
   fimDaFala += kPausa;
   x.resize(fimDaFala + kPausa, 0.0f);
-  if (Pausa(b)) {
+  if (pausaDepois) {
     for (size_t i = 0; i < kDescida; ++i) x[fimDaFala - kDescida + i] *= float(kDescida - i) / kDescida;
     std::fill(x.begin() + long(fimDaFala), x.end(), 0.0f);
   }
+  g.fimDaFala = fimDaFala;
+  return g;
+}
 
-  // The closure of a stop lies at the end of the phoneme before it.
-  auto fechamento = [&](size_t i) { return std::min(kFechamento, (t[i].fim - t[i].inicio) / 2); };
-  auto antesDaOclusiva = [&](size_t i) {
-    return i + 1 < t.size() && p.nossos[i + 1] && p.nossos[i + 1]->oclusiva ? fechamento(i) : 0;
-  };
+// The closure of a stop lies at the end of the phoneme before it.
+size_t Fechamento(const Trecho& k) { return std::min(kFechamento, (k.fim - k.inicio) / 2); }
+
+size_t AntesDaOclusiva(const Portador& p, const std::vector<Trecho>& t, size_t i) {
+  return i + 1 < t.size() && p.nossos[i + 1] && p.nossos[i + 1]->oclusiva ? Fechamento(t[i]) : 0;
+}
+
+// The voiced stretches of the carrier, neighbours joined, closures left out.
+std::vector<Trecho> Vozeados(const Portador& p, const std::vector<Trecho>& t) {
   std::vector<Trecho> vozeados;
   for (size_t i = 0; i < t.size(); ++i) {
     const bool v = p.nossos[i] ? p.nossos[i]->vozeado : std::string_view("aeiouE&O").find(p.fonemas[i][0]) != std::string::npos;
-    const Trecho k{t[i].inicio, t[i].fim - antesDaOclusiva(i)};
+    const Trecho k{t[i].inicio, t[i].fim - AntesDaOclusiva(p, t, i)};
     if (!v || k.fim <= k.inicio) continue;
     if (!vozeados.empty() && vozeados.back().fim == k.inicio) vozeados.back().fim = k.fim;
     else vozeados.push_back(k);
   }
-  const Marcas marcas = Grade(x, vozeados, periodo);
+  return vozeados;
+}
 
-  auto marcaMaisProxima = [&](size_t s) {
-    auto it = std::lower_bound(marcas.posicoes.begin(), marcas.posicoes.end(), uint32_t(s));
-    if (it == marcas.posicoes.end() || (it != marcas.posicoes.begin() && s - it[-1] < *it - s)) --it;
-    return size_t(*it);
-  };
-  auto centro = [&](const Fonema& f, size_t i) {
-    if (f.oclusiva) return t[i].inicio;
-    const size_t meio = (t[i].inicio + t[i].fim - antesDaOclusiva(i)) / 2;
-    return f.vozeado ? marcaMaisProxima(meio) : meio;
-  };
-  const size_t inicio = Pausa(a) ? kPausa / 2 : centro(a, p.a);
-  const size_t fim = Pausa(b) ? fimDaFala + kPausa / 2 : centro(b, p.b);
-  size_t meio;
-  if (Pausa(b)) meio = fimDaFala;
-  else if (b.oclusiva) meio = t[p.b].inicio - (p.b > 0 ? fechamento(p.b - 1) : 0);
-  else meio = t[p.b].inicio;
-  meio = std::clamp(meio, inicio, fim);
-  if (Pausa(a)) {
-    // Nothing of the carrier before the pair is heard.
-    const size_t de = std::max(meio, kSubida) - kSubida;
-    std::fill(x.begin(), x.begin() + long(de), 0.0f);
-    for (size_t i = 0; i < kSubida && de + i < x.size(); ++i) x[de + i] *= float(i) / kSubida;
-  }
+size_t MarcaMaisProxima(const Marcas& m, size_t s) {
+  auto it = std::lower_bound(m.posicoes.begin(), m.posicoes.end(), uint32_t(s));
+  if (it == m.posicoes.end() || (it != m.posicoes.begin() && s - it[-1] < *it - s)) --it;
+  return size_t(*it);
+}
 
-  // Two periods of margin on each side give every window its samples.
+// A phoneme's centre: a stop's is the end of its closure, a voiced one's
+// the mark nearest the middle of the phoneme (closure before a stop left
+// out).
+size_t Centro(const Fonema& f, size_t i, const Portador& p, const std::vector<Trecho>& t, const Marcas& m) {
+  if (f.oclusiva) return t[i].inicio;
+  const size_t meio = (t[i].inicio + t[i].fim - AntesDaOclusiva(p, t, i)) / 2;
+  return f.vozeado ? MarcaMaisProxima(m, meio) : meio;
+}
+
+// Where the diphone begins, where its second phoneme begins (its closure,
+// for a stop), and where it ends, in samples of the carrier.
+struct Cortes {
+  size_t inicio, meio, fim;
+};
+
+Cortes Cortar(const Fonema& a, const Fonema& b, const Portador& p, const Gravacao& g, const Marcas& m) {
+  const std::vector<Trecho>& t = g.trechos;
+  Cortes c;
+  c.inicio = Pausa(a) ? kPausa / 2 : Centro(a, p.a, p, t, m);
+  c.fim = Pausa(b) ? g.fimDaFala + kPausa / 2 : Centro(b, p.b, p, t, m);
+  if (Pausa(b)) c.meio = g.fimDaFala;
+  else if (b.oclusiva) c.meio = t[p.b].inicio - (p.b > 0 ? Fechamento(t[p.b - 1]) : 0);
+  else c.meio = t[p.b].inicio;
+  c.meio = std::clamp(c.meio, c.inicio, c.fim);
+  return c;
+}
+
+// After a pause nothing of the carrier before the pair is heard.
+void SilenciarAntes(std::vector<float>& x, size_t meio) {
+  const size_t de = std::max(meio, kSubida) - kSubida;
+  std::fill(x.begin(), x.begin() + long(de), 0.0f);
+  for (size_t i = 0; i < kSubida && de + i < x.size(); ++i) x[de + i] *= float(i) / kSubida;
+}
+
+// The diphone's samples at the voice's level, with two periods of margin on
+// each side that give every window its samples, and its marks and cuts.
+fmt::Difone Recortar(const std::vector<float>& x, const Marcas& marcas, const Cortes& c, double periodo) {
+  fmt::Difone d;
   const size_t margem = size_t(2 * periodo);
-  const size_t de = inicio >= margem ? inicio - margem : 0;
-  const size_t ate = std::min(x.size(), fim + margem + 1);
+  const size_t de = c.inicio >= margem ? c.inicio - margem : 0;
+  const size_t ate = std::min(x.size(), c.fim + margem + 1);
   for (size_t i = de; i < ate; ++i) {
     d.amostras.push_back(int16_t(std::lround(Limitar(x[i] * kGanho) * 32767.0)));
   }
   for (size_t k = 0; k < marcas.posicoes.size(); ++k)
     if (marcas.posicoes[k] >= de && marcas.posicoes[k] < ate)
       d.marcas.push_back({uint32_t(marcas.posicoes[k] - de), bool(marcas.vozeadas[k])});
-  d.inicio = uint32_t(inicio - de);
-  d.meio = uint32_t(meio - de);
-  d.fim = uint32_t(fim - de);
+  d.inicio = uint32_t(c.inicio - de);
+  d.meio = uint32_t(c.meio - de);
+  d.fim = uint32_t(c.fim - de);
+  return d;
+}
+
+// A diphone with at least one phoneme: spoken in its carrier, marked on
+// the glottal grid, cut.
+fmt::Difone Falado(espeak_br::Voz& voz, const Fonema& a, const Fonema& b, double periodo) {
+  const Portador p = Montar(a, b);
+  Gravacao g = Dizer(voz, p, Pausa(b));
+  const Marcas marcas = Grade(g.x, Vozeados(p, g.trechos), periodo);
+  const Cortes c = Cortar(a, b, p, g, marcas);
+  if (Pausa(a)) SilenciarAntes(g.x, c.meio);
+  fmt::Difone d = Recortar(g.x, marcas, c, periodo);
   if (d.marcas.size() < 2 || d.marcas.front().posicao > d.inicio || d.marcas.back().posicao < d.fim)
     throw std::runtime_error("marcas nao cobrem o difone " + std::string(a.nosso) + "-" + std::string(b.nosso));
+  return d;
+}
+
+// Speaks one diphone and cuts it.
+fmt::Difone Difone(espeak_br::Voz& voz, size_t ia, size_t ib, double periodo) {
+  const Fonema& a = kFonemas[ia];
+  const Fonema& b = kFonemas[ib];
+  fmt::Difone d = Pausa(a) && Pausa(b) ? Silencio(periodo) : Falado(voz, a, b, periodo);
+  d.esquerdo = uint16_t(ia);
+  d.direito = uint16_t(ib);
   return d;
 }
 
