@@ -572,7 +572,7 @@ class BlocosSdlTest : public ComTelaX {
                                {"SDL_AUDIODRIVER", driver},
                                {"SDL_DISKAUDIOFILE", (dir / "som.raw").string()}})
       variaveis_.push_back(std::make_unique<apoio::Variavel>(nome, valor));
-    plataforma_ = plataforma::CriarPlataformaSdl();
+    plataforma_ = plataforma::CriarPlataforma({"janela", "", ""});
     ASSERT_NE(plataforma_, nullptr);
   }
 
