@@ -258,12 +258,16 @@ class JanelaTest : public ComTelaX {
     ComTelaX::TearDown();
   }
 
-  // `som` is SDL's audio driver.
-  void IniciarJogo(const std::string& som = "dummy") {
+  // On the virtual clock with captured sound the game speaks in no time
+  // and waits only for keys; the steady clock and the sound device are kept
+  // where real time is what the test is about. `som` is SDL's audio driver.
+  void IniciarJogo(const std::string& relogio = "virtual", const std::string& audio = "capturado",
+                   const std::string& som = "dummy") {
     jogo_ = Iniciar({MIRTALAN_BINARIO},
                     {"DISPLAY=" + tela_, "TALVEN_DIR=" + dir.caminho().string(),
                      "TALVEN_DIARIO=" + (dir / "diario").string(), "TALVEN_TELA=janela",
-                     "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=" + som},
+                     "TALVEN_RELOGIO=" + relogio, "TALVEN_AUDIO=" + audio, "SDL_VIDEODRIVER=x11",
+                     "SDL_AUDIODRIVER=" + som},
                     (dir / "saida").string());
     ASSERT_GT(jogo_, 0);
   }
@@ -436,6 +440,7 @@ std::vector<std::string> Diferencas(const Imagem& tela, int largura, int altura,
   return erros;
 }
 
+// In real time: the picture stays while the title is said.
 TEST_F(JanelaTest, SplashOverTheTextThenTheMagnifierThenTheTextAgain) {
   constexpr int kLargura = 80 * kLarguraCelula, kAltura = 25 * kAlturaCelula;
   const std::string bmp = apoio::LerArquivo(MIRTALAN_DADOS "/jogo/mirtalan.bmp");
@@ -449,7 +454,7 @@ TEST_F(JanelaTest, SplashOverTheTextThenTheMagnifierThenTheTextAgain) {
     return Rgb{uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)};
   };
 
-  IniciarJogo();
+  IniciarJogo("estavel", "sdl");
   ASSERT_TRUE(EsperarNoDiario("ShowPicture " + std::to_string(fx) + " " + std::to_string(fy), 1, 30s)) << Relatorio();
   // The splash: every pixel of the picture in the middle of the window, and
   // the title written above it while it is said.
@@ -520,8 +525,9 @@ TEST_F(JanelaTest, SplashOverTheTextThenTheMagnifierThenTheTextAgain) {
   for (const std::string& e : erros) ADD_FAILURE() << "depois de soltar: " << e;
 }
 
+// In real time: the greeting is still being said when the window closes.
 TEST_F(JanelaTest, ClosingTheWindowWhileTheGameSpeaksEndsItAtOnce) {
-  IniciarJogo();
+  IniciarJogo("estavel", "sdl");
   ASSERT_TRUE(EsperarNoDiario("PlayNamedSound JGINIC", 1, 30s)) << Relatorio();
   const Window janela = JanelaDoJogo(10s);
   ASSERT_NE(janela, 0u) << Relatorio();
@@ -537,7 +543,7 @@ TEST_F(JanelaTest, ClosingTheWindowWhileTheGameSpeaksEndsItAtOnce) {
 // With no sound device the game plays on in silence, and a sighted helper
 // reads why in the caption, after the console's own title.
 TEST_F(JanelaTest, WithoutASoundDeviceTheCaptionSaysSo) {
-  IniciarJogo("semdispositivo");
+  IniciarJogo("virtual", "sdl", "semdispositivo");
   ASSERT_TRUE(EsperarNoDiario("PlayNamedSound JGQUELET", 1, 30s)) << Relatorio();
   const Window janela = JanelaDoJogo(10s);
   ASSERT_NE(janela, 0u) << Relatorio();
