@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     setenv("TALVEN_DIR", m.pasta.caminho().c_str(), 1);
-    m.plataforma = plataforma::CriarPlataformaSdl();
+    m.plataforma = plataforma::CriarPlataforma({"janela", "", ""});
     if (!m.plataforma) return 1;
     benchmark::RegisterBenchmark("EscreverLinha", EscreverLinha)
         ->ArgNames({"lento", "rolar", "mostrar"})

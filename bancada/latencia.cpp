@@ -28,7 +28,7 @@
 
 #include "bancada/x11.h"
 #include "console/console.h"
-#include "plataforma/janela/sdl.h"
+#include "plataforma/som/sdl/som_sdl.h"
 #include "tradutor/voices/motor/cola_motor.h"
 #include "tradutor/voices/despachante.h"
 #include "tradutor/wave/wave.h"
@@ -279,7 +279,7 @@ bool Preparar(Mundo& m) {
   // Eight: the player keeps the queue full, pausing 10 ms between checks.
   m.pasta.Escrever("esperando.wav", Tom(3 * wave::kTamanhoBloco));
   m.pasta.Escrever("enchendo.wav", Tom(8 * wave::kTamanhoBloco));
-  m.plataforma = plataforma::CriarPlataformaSdl();
+  m.plataforma = plataforma::CriarPlataforma({"janela", "", ""});
   if (!m.plataforma) return false;
   m.console = std::make_unique<console::Console>(*m.plataforma);
   m.wave = std::make_unique<wave::WavePlayer>(*m.console);

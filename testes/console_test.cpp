@@ -589,4 +589,45 @@ TEST(RoteiroTest, PausesApplyToTheNextItemOnly) {
   EXPECT_EQ(itens[3].mensagens.at(0).codigo, plataforma::WM_CLOSE);
 }
 
+// The screen's defaults: a pause passes at once, and the wait for a message
+// moves the clock to the end of the captured block and hands it back.
+TEST(PlataformaTest, HeadlessRunsOnTheVirtualClockWithCapturedSound) {
+  apoio::Variavel semTeclas("TALVEN_TECLAS", "");
+  for (const plataforma::Escolha& escolha :
+       {plataforma::Escolha{"nenhuma", "", ""}, plataforma::Escolha{"nenhuma", "virtual", "capturado"}}) {
+    std::unique_ptr<plataforma::Plataforma> p = plataforma::CriarPlataforma(escolha);
+    ASSERT_NE(p, nullptr);
+    EXPECT_STREQ(p->nome(), "nenhuma");
+    p->relogio().Dormir(5000);
+    EXPECT_EQ(p->relogio().AgoraMs(), 5000u);
+    ASSERT_EQ(p->audio().AbrirBlocos({11025, 8, 1}), 0);
+    const std::vector<uint8_t> umSegundo(11025, 128);
+    ASSERT_TRUE(p->audio().EscreverBloco(umSegundo.data(), umSegundo.size(), 7));
+    plataforma::Mensagem m;
+    EXPECT_FALSE(p->janela().BuscarMensagem(m)) << "o bloco voltou antes de ser ouvido";
+    p->janela().EsperarMensagem(false);
+    ASSERT_TRUE(p->janela().BuscarMensagem(m));
+    EXPECT_EQ(m.codigo, plataforma::MM_WOM_DONE);
+    EXPECT_EQ(m.lparam, 7u);
+    EXPECT_EQ(p->relogio().AgoraMs(), 6000u);
+  }
+}
+
+TEST(PlataformaTest, UnknownNamesAndLayersThatDoNotGoTogetherAreRefused) {
+  const struct {
+    plataforma::Escolha escolha;
+    const char* mensagem;
+  } casos[] = {
+      {{"vidro", "", ""}, "TALVEN_TELA=vidro desconhecido; use \"janela\", \"terminal\", \"nenhuma\""},
+      {{"nenhuma", "lento", ""}, "TALVEN_RELOGIO=lento desconhecido; use \"estavel\", \"virtual\""},
+      {{"nenhuma", "", "alto"}, "TALVEN_AUDIO=alto desconhecido; use \"sdl\", \"capturado\""},
+      {{"nenhuma", "estavel", "sdl"}, "a tela \"nenhuma\" precisa do relógio virtual"},
+  };
+  for (const auto& c : casos) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(plataforma::CriarPlataforma(c.escolha), nullptr) << c.mensagem;
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::HasSubstr(c.mensagem));
+  }
+}
+
 }  // namespace

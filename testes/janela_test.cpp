@@ -3,8 +3,8 @@
 // window manager closes it; and the SDL audio out's block voice on SDL's
 // disk driver. Every wait is bounded, and the game and the X server are
 // killed in the teardown whatever happened. MIRTALAN_CAPTURA names a file
-// to keep the screenshot in; the splash test keeps its several screenshots
-// beside it, their names ending in what they show.
+// to keep the screenshot in; the splash and magnifier tests keep their
+// several screenshots beside it, their names ending in what they show.
 
 // gtest first: Xlib defines macros (None, Bool, Status) that gtest's own
 // names would otherwise collide with.
@@ -258,12 +258,16 @@ class JanelaTest : public ComTelaX {
     ComTelaX::TearDown();
   }
 
-  // `som` is SDL's audio driver.
-  void IniciarJogo(const std::string& som = "dummy") {
+  // On the virtual clock with captured sound the game speaks in no time
+  // and waits only for keys; the steady clock and the sound device are kept
+  // where real time is what the test is about. `som` is SDL's audio driver.
+  void IniciarJogo(const std::string& relogio = "virtual", const std::string& audio = "capturado",
+                   const std::string& som = "dummy") {
     jogo_ = Iniciar({MIRTALAN_BINARIO},
                     {"DISPLAY=" + tela_, "TALVEN_DIR=" + dir.caminho().string(),
                      "TALVEN_DIARIO=" + (dir / "diario").string(), "TALVEN_TELA=janela",
-                     "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=" + som},
+                     "TALVEN_RELOGIO=" + relogio, "TALVEN_AUDIO=" + audio, "SDL_VIDEODRIVER=x11",
+                     "SDL_AUDIODRIVER=" + som},
                     (dir / "saida").string());
     ASSERT_GT(jogo_, 0);
   }
@@ -436,8 +440,10 @@ std::vector<std::string> Diferencas(const Imagem& tela, int largura, int altura,
   return erros;
 }
 
-TEST_F(JanelaTest, SplashOverTheTextThenTheMagnifierThenTheTextAgain) {
-  constexpr int kLargura = 80 * kLarguraCelula, kAltura = 25 * kAlturaCelula;
+constexpr int kLargura = 80 * kLarguraCelula, kAltura = 25 * kAlturaCelula;
+
+// In real time: the picture stays while the title is said.
+TEST_F(JanelaTest, SplashShowsThePictureOverTheTextWhileTheTitleIsSaid) {
   const std::string bmp = apoio::LerArquivo(MIRTALAN_DADOS "/jogo/mirtalan.bmp");
   plataforma::Figura figura;
   std::string motivo;
@@ -449,7 +455,7 @@ TEST_F(JanelaTest, SplashOverTheTextThenTheMagnifierThenTheTextAgain) {
     return Rgb{uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)};
   };
 
-  IniciarJogo();
+  IniciarJogo("estavel", "sdl");
   ASSERT_TRUE(EsperarNoDiario("ShowPicture " + std::to_string(fx) + " " + std::to_string(fy), 1, 30s)) << Relatorio();
   // The splash: every pixel of the picture in the middle of the window, and
   // the title written above it while it is said.
@@ -463,14 +469,17 @@ TEST_F(JanelaTest, SplashOverTheTextThenTheMagnifierThenTheTextAgain) {
     return e;
   });
   for (const std::string& e : erros) ADD_FAILURE() << "abertura: " << e;
+}
 
+TEST_F(JanelaTest, AfterTheSplashTheMagnifierThenTheTextAgain) {
+  IniciarJogo();
   // The first question: the picture is gone and the screen as it should be.
   ASSERT_TRUE(EsperarNoDiario("HidePicture", 1, 10s)) << Relatorio();
   ASSERT_TRUE(EsperarNoDiario("PlayNamedSound JGQUELET", 1, 40s)) << Relatorio();
   const Window janela = JanelaDoJogo(10s);
   ASSERT_NE(janela, 0u) << Relatorio();
-  Imagem antes;
-  erros = CapturarAte("texto", antes, 5s, [&](const Imagem& tela) {
+  Imagem antes, imagem;
+  std::vector<std::string> erros = CapturarAte("texto", antes, 5s, [&](const Imagem& tela) {
     std::vector<std::string> e = ConferirTela(tela);
     // The middle of the picture now shows the empty text cells again.
     if (Contar(tela.Celula(30, 12), [](Rgb p) { return !(p == kPreto); }) > 0) e.push_back("a figura ficou na tela");
@@ -479,10 +488,15 @@ TEST_F(JanelaTest, SplashOverTheTextThenTheMagnifierThenTheTextAgain) {
   for (const std::string& e : erros) ADD_FAILURE() << "primeira pergunta: " << e;
 
   // The right button at (120, 40): the quarter of the window from (60, 20),
-  // with the question, at double size, pixel for pixel.
+  // with the question, at double size, pixel for pixel. The snapshot holds
+  // the text without the caret, which waits in the blank cell after the
+  // question (column 20 of row 2).
+  auto semCaret = [&antes](int x, int y) {
+    return x / kLarguraCelula == 20 && y / kAlturaCelula == 2 ? kPreto : antes.Pixel(x, y);
+  };
   auto ampliada = [&](int sx, int sy) {
-    return [&antes, sx, sy](const Imagem& tela) {
-      return Diferencas(tela, kLargura, kAltura, [&](int x, int y) { return antes.Pixel(sx + x / 2, sy + y / 2); });
+    return [&semCaret, sx, sy](const Imagem& tela) {
+      return Diferencas(tela, kLargura, kAltura, [&](int x, int y) { return semCaret(sx + x / 2, sy + y / 2); });
     };
   };
   ASSERT_TRUE(Xdotool("mousemove --sync 120 40 mousedown 3"));
@@ -520,8 +534,9 @@ TEST_F(JanelaTest, SplashOverTheTextThenTheMagnifierThenTheTextAgain) {
   for (const std::string& e : erros) ADD_FAILURE() << "depois de soltar: " << e;
 }
 
+// In real time: the greeting is still being said when the window closes.
 TEST_F(JanelaTest, ClosingTheWindowWhileTheGameSpeaksEndsItAtOnce) {
-  IniciarJogo();
+  IniciarJogo("estavel", "sdl");
   ASSERT_TRUE(EsperarNoDiario("PlayNamedSound JGINIC", 1, 30s)) << Relatorio();
   const Window janela = JanelaDoJogo(10s);
   ASSERT_NE(janela, 0u) << Relatorio();
@@ -537,7 +552,7 @@ TEST_F(JanelaTest, ClosingTheWindowWhileTheGameSpeaksEndsItAtOnce) {
 // With no sound device the game plays on in silence, and a sighted helper
 // reads why in the caption, after the console's own title.
 TEST_F(JanelaTest, WithoutASoundDeviceTheCaptionSaysSo) {
-  IniciarJogo("semdispositivo");
+  IniciarJogo("virtual", "sdl", "semdispositivo");
   ASSERT_TRUE(EsperarNoDiario("PlayNamedSound JGQUELET", 1, 30s)) << Relatorio();
   const Window janela = JanelaDoJogo(10s);
   ASSERT_NE(janela, 0u) << Relatorio();
@@ -572,7 +587,7 @@ class BlocosSdlTest : public ComTelaX {
                                {"SDL_AUDIODRIVER", driver},
                                {"SDL_DISKAUDIOFILE", (dir / "som.raw").string()}})
       variaveis_.push_back(std::make_unique<apoio::Variavel>(nome, valor));
-    plataforma_ = plataforma::CriarPlataformaSdl();
+    plataforma_ = plataforma::CriarPlataforma({"janela", "", ""});
     ASSERT_NE(plataforma_, nullptr);
   }
 

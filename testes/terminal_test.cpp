@@ -39,6 +39,12 @@ std::string Saida(const std::string& comando) {
 
 bool TmuxInstalado() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
+// The clock and the audio out under the terminal, as arguments of env(1).
+// On the virtual clock with captured sound the game speaks in no time and
+// waits only for keys; the real time is kept where the test is about it.
+const std::string kTempoVirtual = "TALVEN_RELOGIO=virtual TALVEN_AUDIO=capturado";
+const std::string kTempoReal = "TALVEN_RELOGIO=estavel TALVEN_AUDIO=sdl SDL_AUDIODRIVER=dummy";
+
 class TerminalTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -75,14 +81,14 @@ class TerminalTest : public testing::Test {
 
   // The game in a pane of the given size. The pane's shell notes the
   // terminal's modes before and after, and the game's exit code, then stays.
-  // `tela` chooses the screen, as arguments of env(1); `som` is SDL's audio driver.
+  // `tela` chooses the screen and `tempo` the clock and audio out, as arguments of env(1).
   void Iniciar(int colunas, int linhas, const std::string& tela = "TALVEN_TELA=terminal",
-               const std::string& som = "dummy") {
+               const std::string& tempo = kTempoVirtual) {
     const std::string d = dir.caminho().string();
     apoio::EscreverArquivo(dir / "jogar.sh",
                            "cd '" + d + "'\nstty -a >antes\necho ANTES DO JOGO\n"
-                           "env " + tela + " TALVEN_DIR='" + d + "' TALVEN_DIARIO=diario "
-                           "SDL_AUDIODRIVER=" + som + " LC_ALL=C.UTF-8 " MIRTALAN_BINARIO " 2>erros\n"
+                           "env " + tela + " " + tempo + " TALVEN_DIR='" + d + "' TALVEN_DIARIO=diario "
+                           "LC_ALL=C.UTF-8 " MIRTALAN_BINARIO " 2>erros\n"
                            "echo $? >codigo.tmp && mv codigo.tmp codigo\nstty -a >depois\n"
                            "echo DEPOIS DO JOGO\nexec sleep 600\n");
     Tmux("-f '" + (dir / "tmux.conf").string() + "' new-session -d -x " + std::to_string(colunas) + " -y " +
@@ -247,6 +253,7 @@ TEST_F(TerminalTest, PlaysAWholeRoundAndLeavesTheTerminalAsItWas) {
   ASSERT_TRUE(codigo) << "o jogo não terminou com \"n\"" << Relatorio();
   EXPECT_EQ(*codigo, 0) << Relatorio();
   EXPECT_EQ(Ocorrencias("PlayNamedSound JGTCHAU"), 1);
+  EXPECT_GT(Ocorrencias("bloco"), 0) << "o som não foi capturado";
   ConferirRestauro();
 }
 
@@ -323,15 +330,18 @@ TEST_F(TerminalTest, TooSmallATerminalSaysSoUntilItGrows) {
 }
 
 // A crash, or a request to end from outside, still gives the terminal back.
+// The first comes in real time, while the question is being said.
 TEST_F(TerminalTest, SignalsLeaveTheTerminalAsItWas) {
   struct Caso {
     int sinal;
     int codigo;  // as the shell reports it
+    const std::string& tempo;
   };
   // Asked to end, the game leaves through its pump like a closed window;
   // crashed, it dies of the signal.
   EscreverIni();
-  for (Caso c : {Caso{SIGTERM, 255}, Caso{SIGHUP, 255}, Caso{SIGSEGV, 128 + SIGSEGV}, Caso{SIGABRT, 128 + SIGABRT}}) {
+  for (const Caso& c : {Caso{SIGTERM, 255, kTempoReal}, Caso{SIGHUP, 255, kTempoVirtual},
+                        Caso{SIGSEGV, 128 + SIGSEGV, kTempoVirtual}, Caso{SIGABRT, 128 + SIGABRT, kTempoVirtual}}) {
     SCOPED_TRACE(strsignal(c.sinal));
     // A server of its own each time: one being killed may still take a
     // client that connects at once.
@@ -340,7 +350,7 @@ TEST_F(TerminalTest, SignalsLeaveTheTerminalAsItWas) {
     std::remove((dir / "codigo").c_str());
     std::remove((dir / "diario").c_str());
     // Under AddressSanitizer the crash is the signal's, not a report's.
-    Iniciar(80, 25, "TALVEN_TELA=terminal ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_segv=0\"");
+    Iniciar(80, 25, "TALVEN_TELA=terminal ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_segv=0\"", c.tempo);
     ASSERT_TRUE(Pergunta(1)) << Relatorio();
     const pid_t jogo = PidDoJogo();
     ASSERT_GT(jogo, 0);
@@ -353,9 +363,10 @@ TEST_F(TerminalTest, SignalsLeaveTheTerminalAsItWas) {
 }
 
 // Chords need key releases; the terminal says so and takes plain keys.
+// In real time: the notice shows while the greeting is said.
 TEST_F(TerminalTest, BrailleModeIsRefusedOnceOnTheScreen) {
   EscreverIni("[BRAILLE]\nMODO=1\n");
-  Iniciar(80, 25);
+  Iniciar(80, 25, "TALVEN_TELA=terminal", kTempoReal);
   auto tela = EsperarNaTela("O modo Braille de seis teclas não funciona", 30s);
   ASSERT_TRUE(tela) << Relatorio();
   EXPECT_EQ((*tela)[1], "num terminal; o jogo segue no teclado comum.");
@@ -410,7 +421,7 @@ TEST_F(TerminalTest, AWordListErrorStaysInTheTerminalAfterTheGame) {
 // Ctrl+C is no error, so nothing of the game's text is left.
 TEST_F(TerminalTest, WithoutASoundDeviceTheTerminalSaysSoAfterTheGame) {
   EscreverIni();
-  Iniciar(80, 25, "TALVEN_TELA=terminal", "semdispositivo");
+  Iniciar(80, 25, "TALVEN_TELA=terminal", "TALVEN_RELOGIO=virtual TALVEN_AUDIO=sdl SDL_AUDIODRIVER=semdispositivo");
   ASSERT_TRUE(Pergunta(1)) << Relatorio();
   Teclar("C-c");
   std::optional<int> codigo = EsperarCodigo(10s);

@@ -1,8 +1,10 @@
 // The platform layer: window with its message queue, clock and audio out.
-// Three implementations fill these interfaces: "janela" (SDL2, the real
-// window), "terminal" (ncurses, the text terminal the program runs in) and
-// "nenhuma" (headless, virtual clock, scripted keys). The console and
-// everything above it see only these types, never SDL's.
+// Three layers, each chosen by its own name: the screen ("janela", the SDL2
+// window; "terminal", ncurses in the terminal the program runs in;
+// "nenhuma", headless with scripted keys), the clock ("estavel", the steady
+// clock; "virtual", where a pause passes at once) and the audio out ("sdl",
+// the sound device; "capturado", blocks recorded in virtual time). The
+// console and everything above it see only these types, never SDL's.
 #pragma once
 
 #include <cstddef>
@@ -178,6 +180,16 @@ class Relogio {
   virtual uint64_t AgoraMs() const = 0;
   // Milliseconds since midnight, for the random seed.
   virtual uint64_t HoraDoDiaMs() const = 0;
+
+  // For the screen's message queue. On the virtual clock, sound blocks end
+  // at moments of the clock and nothing ends them unless the clock is moved:
+  // EntregarVencidos posts what is due by now, and AvancarAoProximo, called
+  // when the screen has no message to hand out, moves the clock to the next
+  // such moment and posts what is due then (false when there is none). On
+  // the steady clock such things happen by themselves: both do nothing, and
+  // the screen waits for its own events.
+  virtual void EntregarVencidos() {}
+  virtual bool AvancarAoProximo() { return false; }
 };
 
 struct FormatoPcm {
@@ -239,7 +251,7 @@ class SaidaAudio {
   virtual void Bipe() = 0;
 };
 
-// The three layers of one implementation, created together.
+// The three layers the program runs on.
 class Plataforma {
  public:
   virtual ~Plataforma() = default;
@@ -256,15 +268,25 @@ class Plataforma {
   virtual void CaixaDeMensagem(std::string_view texto) = 0;
 };
 
-// Chooses the implementation by TALVEN_TELA ("janela", "terminal" or
-// "nenhuma"). Unset, it is "janela", or "terminal" (said in one line on
+// The name of each layer; an empty one takes the screen's own: the steady
+// clock and the sound device for the real screens, the virtual clock and
+// captured sound headless.
+struct Escolha {
+  std::string tela, relogio, audio;
+};
+
+// Returns null with a message on standard error when a name is unknown,
+// two layers do not go together (captured sound and the headless screen
+// need the virtual clock) or a layer cannot start.
+std::unique_ptr<Plataforma> CriarPlataforma(const Escolha& escolha);
+
+// The layers named by TALVEN_TELA, TALVEN_RELOGIO and TALVEN_AUDIO. Without
+// TALVEN_TELA the screen is "janela", or "terminal" (said in one line on
 // standard error) when there is no graphical display and the program runs
-// in a terminal. Returns null with a message on standard error when the name
-// is unknown or the implementation cannot start.
+// in a terminal.
 std::unique_ptr<Plataforma> CriarPlataforma();
 
-std::unique_ptr<Plataforma> CriarPlataformaSdl();
-std::unique_ptr<Plataforma> CriarPlataformaTerminal();
+// Headless, on the virtual clock, with captured sound.
 std::unique_ptr<Plataforma> CriarPlataformaNenhuma();
 
 }  // namespace plataforma

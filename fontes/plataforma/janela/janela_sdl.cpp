@@ -10,8 +10,8 @@
 #include <X11/Xproto.h>
 #include <fontconfig/fontconfig.h>
 
+#include "plataforma/implementacoes.h"
 #include "plataforma/janela/sdl.h"
-#include "plataforma/relogio_real.h"
 #include "plataforma/texto1252.h"
 
 namespace plataforma {
@@ -109,12 +109,35 @@ uint8_t CaractereDeControle(SDL_Keycode s, Modificadores m) {
   return 0;
 }
 
-class JanelaSdl final : public Janela {
+// Owns SDL's video and font subsystems; declared first in the window so
+// that it is the last thing to go.
+struct SessaoSdl {
+  SessaoSdl() = default;
+  SessaoSdl(const SessaoSdl&) = delete;
+  SessaoSdl& operator=(const SessaoSdl&) = delete;
+  ~SessaoSdl() {
+    TTF_Quit();
+    SDL_Quit();
+    // The font search loaded fontconfig's configuration and caches, which
+    // stay until they are released here.
+    FcFini();
+  }
+};
+
+class JanelaSdl final : public Tela {
  public:
-  JanelaSdl() : eventoPostado_(SDL_RegisterEvents(1)) {}
+  explicit JanelaSdl(Relogio& relogio) : relogio_(relogio), eventoPostado_(SDL_RegisterEvents(1)) {}
   ~JanelaSdl() override { Destruir(); }
 
-  SDL_Window* Sdl() const { return janela_; }
+  const char* nome() const override { return "janela"; }
+
+  void CaixaDeMensagem(std::string_view texto) override {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Mirtalan", Texto1252ParaUtf8(texto).c_str(), janela_);
+  }
+
+  void AtualizarTela() override {
+    if (sujo_) Apresentar();
+  }
 
   void AreaDeTrabalho(int& largura, int& altura) override {
     SDL_Rect area;
@@ -200,6 +223,7 @@ class JanelaSdl final : public Janela {
   // a sound must not wait for a frame. A pump ends on the call that finds
   // the queue empty, and that call presents.
   bool BuscarMensagem(Mensagem& m) override {
+    relogio_.EntregarVencidos();
     SDL_Event e;
     while (fila_.empty() && SDL_PollEvent(&e)) Traduzir(e);
     if (fila_.empty()) {
@@ -212,12 +236,19 @@ class JanelaSdl final : public Janela {
   }
 
   // SDL wakes from the wait as soon as an X event or a posted message comes.
+  // The events already there are taken before the clock is moved, so a key
+  // typed meanwhile is read before a virtual clock lets the sound end.
   void EsperarMensagem(bool) override {
-    ApresentarSeMudou();
     SDL_Event e;
-    while (fila_.empty() && SDL_WaitEvent(&e)) {
+    while (fila_.empty()) {
+      if (SDL_PollEvent(&e)) {
+        Traduzir(e);
+        continue;
+      }
+      AtualizarTela();
+      if (relogio_.AvancarAoProximo()) continue;
+      if (!SDL_WaitEvent(&e)) return;
       Traduzir(e);
-      if (fila_.empty()) ApresentarSeMudou();
     }
   }
 
@@ -231,10 +262,6 @@ class JanelaSdl final : public Janela {
     e.user.data2 = reinterpret_cast<void*>(m.lparam);
     std::lock_guard trava(postagem_);
     SDL_PushEvent(&e);
-  }
-
-  void ApresentarSeMudou() {
-    if (sujo_) Apresentar();
   }
 
  private:
@@ -267,6 +294,8 @@ class JanelaSdl final : public Janela {
     fila_.push_back(m);
   }
 
+  SessaoSdl sessao_;
+  Relogio& relogio_;
   SDL_Window* janela_ = nullptr;  // null until the console creates it
   std::string titulo_;            // Windows-1252
   std::string aviso_;             // UTF-8
@@ -516,41 +545,6 @@ void JanelaSdl::TraduzirJanela(const SDL_WindowEvent& e) {
   }
 }
 
-// Owns SDL's video and font subsystems; declared first in the platform so
-// that it is the last thing to go.
-struct SessaoSdl {
-  SessaoSdl() = default;
-  SessaoSdl(const SessaoSdl&) = delete;
-  SessaoSdl& operator=(const SessaoSdl&) = delete;
-  ~SessaoSdl() {
-    TTF_Quit();
-    SDL_Quit();
-    // The font search loaded fontconfig's configuration and caches, which
-    // stay until they are released here.
-    FcFini();
-  }
-};
-
-class PlataformaSdl final : public Plataforma {
- public:
-  Janela& janela() override { return janela_; }
-  Relogio& relogio() override { return relogio_; }
-  SaidaAudio& audio() override { return *audio_; }
-  const char* nome() const override { return "janela"; }
-
- protected:
-  void CaixaDeMensagem(std::string_view texto) override {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Mirtalan", Texto1252ParaUtf8(texto).c_str(),
-                             janela_.Sdl());
-  }
-
- private:
-  SessaoSdl sessao_;
-  JanelaSdl janela_;
-  RelogioReal relogio_{[this] { janela_.ApresentarSeMudou(); }};
-  std::unique_ptr<SaidaAudio> audio_ = CriarSaidaAudio(janela_);
-};
-
 // SDL falls back to drivers that draw nowhere when there is no screen; a
 // window nobody can see would leave the player waiting for nothing.
 bool TelaInvisivel() {
@@ -599,9 +593,9 @@ bool IniciarSdl() {
 }  // namespace
 }  // namespace sdl
 
-std::unique_ptr<Plataforma> CriarPlataformaSdl() {
+std::unique_ptr<Tela> CriarTelaJanela(Relogio& relogio) {
   if (!sdl::IniciarSdl()) return nullptr;
-  return std::make_unique<sdl::PlataformaSdl>();
+  return std::make_unique<sdl::JanelaSdl>(relogio);
 }
 
 }  // namespace plataforma

@@ -1,8 +1,8 @@
 // The terminal screen: the console's cells drawn with ncurses into the text
 // terminal the program runs in (a text console, a Braille display reading
-// it, SSH), keys read from it turned into the messages a window receives,
-// the steady clock, and the SDL audio out. One cell is one "pixel" here, so
-// the console's coordinates are the terminal's rows and columns.
+// it, SSH), and keys read from it turned into the messages a window
+// receives. One cell is one "pixel" here, so the console's coordinates are
+// the terminal's rows and columns.
 #include <curses.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -12,11 +12,10 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -27,8 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "plataforma/janela/sdl.h"
-#include "plataforma/relogio_real.h"
+#include "plataforma/implementacoes.h"
 #include "plataforma/texto1252.h"
 
 // Last: term.h defines macros with short lower-case names.
@@ -44,7 +42,8 @@ namespace {
 
 // The console pumps after every character it prints; the terminal is
 // brought up to date on a pump at most this often, and always before a wait.
-constexpr uint64_t kIntervaloApresentacaoMs = 15;
+// Real time, whatever the clock: it spares the terminal, not the game.
+constexpr std::chrono::milliseconds kIntervaloApresentacao{15};
 // Long enough for an escape sequence to arrive whole over SSH, short enough
 // that Esc alone is not felt as late.
 constexpr int kEsperaEscMs = 25;
@@ -314,9 +313,9 @@ std::vector<TeclaDecodificada> TeclasDoTerminal() {
   return t;
 }
 
-class JanelaTerminal final : public Janela {
+class JanelaTerminal final : public Tela {
  public:
-  JanelaTerminal() {
+  explicit JanelaTerminal(Relogio& relogio) : relogio_(relogio) {
     if (pipe2(tubo_, O_NONBLOCK | O_CLOEXEC) == 0) restauro.tubo = tubo_[1];
     for (int b = 0; b < 256; ++b)
       glifos_[b] = b < 32 || b == 127 ? std::string(" ") : Cp1252ParaUtf8(uint8_t(b));
@@ -336,6 +335,12 @@ class JanelaTerminal final : public Janela {
     const bool medido = ioctl(STDOUT_FILENO, TIOCGWINSZ, &w) == 0 && w.ws_col > 0 && w.ws_row > 0;
     largura = medido ? w.ws_col : 80;
     altura = medido ? w.ws_row : 25;
+  }
+
+  const char* nome() const override { return "terminal"; }
+  void CaixaDeMensagem(std::string_view texto) override { Avisar(texto); }
+  void AtualizarTela() override {
+    if (sujo_) Apresentar();
   }
 
   Metricas Criar(const PedidoJanela& pedido) override;
@@ -376,9 +381,10 @@ class JanelaTerminal final : public Janela {
   void EsconderCaret() override { caretVisivel_ = false; }
 
   bool BuscarMensagem(Mensagem& m) override {
+    relogio_.EntregarVencidos();
     Recolher();
     if (fila_.empty()) {
-      if (sujo_ && relogio_ && relogio_->AgoraMs() - ultimaApresentacao_ >= kIntervaloApresentacaoMs) Apresentar();
+      if (sujo_ && std::chrono::steady_clock::now() - ultimaApresentacao_ >= kIntervaloApresentacao) Apresentar();
       return false;
     }
     m = fila_.front();
@@ -388,10 +394,16 @@ class JanelaTerminal final : public Janela {
 
   // Sleeps in poll on the keyboard and the wake-up pipe together: keys,
   // messages posted from the audio thread and signals all end the wait.
+  // What has arrived is taken before the clock is moved, so a key typed
+  // meanwhile is read before a virtual clock lets the sound end.
   void EsperarMensagem(bool) override {
     Apresentar();
     Recolher();
     while (fila_.empty()) {
+      if (relogio_.AvancarAoProximo()) {
+        Recolher();
+        continue;
+      }
       pollfd fds[2] = {{tubo_[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
       const nfds_t n = tela_ && !perdido_ ? 2 : 1;
       if (poll(fds, n, -1) < 0 && errno != EINTR) return;
@@ -407,12 +419,6 @@ class JanelaTerminal final : public Janela {
     }
     Acordar();
   }
-
-  void ApresentarSeMudou() {
-    if (sujo_) Apresentar();
-  }
-
-  void UsarRelogio(const Relogio* relogio) { relogio_ = relogio; }
 
   // The message box: the screen is put away, the text written to the plain
   // terminal, where a screen reader reads it as it comes, and held there
@@ -445,8 +451,8 @@ class JanelaTerminal final : public Janela {
   std::deque<Mensagem> fila_;
   std::mutex trava_;
   std::deque<Mensagem> postadas_;  // from any thread, under trava_
-  const Relogio* relogio_ = nullptr;
-  uint64_t ultimaApresentacao_ = 0;
+  Relogio& relogio_;
+  std::chrono::steady_clock::time_point ultimaApresentacao_{};
   int caretX_ = 0, caretY_ = 0;
   bool caretVisivel_ = false, sujo_ = false, perdido_ = false;
 };
@@ -593,7 +599,7 @@ void JanelaTerminal::Apresentar() {
   if (caretVisivel_ && TamanhoBasta()) wmove(stdscr, caretY_, caretX_);
   wrefresh(stdscr);
   sujo_ = false;
-  if (relogio_) ultimaApresentacao_ = relogio_->AgoraMs();
+  ultimaApresentacao_ = std::chrono::steady_clock::now();
 }
 
 // Everything that has arrived, into the queue, without waiting.
@@ -731,24 +737,6 @@ void JanelaTerminal::Avisar(std::string_view texto1252) {
   if (tela_) Redesenhar();
 }
 
-class PlataformaTerminal final : public Plataforma {
- public:
-  PlataformaTerminal() { janela_.UsarRelogio(&relogio_); }
-
-  Janela& janela() override { return janela_; }
-  Relogio& relogio() override { return relogio_; }
-  SaidaAudio& audio() override { return *audio_; }
-  const char* nome() const override { return "terminal"; }
-
- protected:
-  void CaixaDeMensagem(std::string_view texto) override { janela_.Avisar(texto); }
-
- private:
-  JanelaTerminal janela_;
-  RelogioReal relogio_{[this] { janela_.ApresentarSeMudou(); }};
-  std::unique_ptr<SaidaAudio> audio_ = sdl::CriarSaidaAudio(janela_);
-};
-
 // Standard input and output must both be the terminal, and its type known.
 bool TerminalUtilizavel() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
@@ -768,12 +756,10 @@ bool TerminalUtilizavel() {
 }  // namespace
 }  // namespace terminal
 
-std::unique_ptr<Plataforma> CriarPlataformaTerminal() {
+std::unique_ptr<Tela> CriarTelaTerminal(Relogio& relogio) {
   if (!terminal::TerminalUtilizavel()) return nullptr;
   UsarLocaleUtf8();
-  // SDL would catch the ending signals for a quit event nobody reads here.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  return std::make_unique<terminal::PlataformaTerminal>();
+  return std::make_unique<terminal::JanelaTerminal>(relogio);
 }
 
 }  // namespace plataforma

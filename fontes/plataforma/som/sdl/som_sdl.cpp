@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "plataforma/janela/sdl.h"
+#include <SDL.h>
+
+#include "plataforma/implementacoes.h"
+#include "plataforma/som/sdl/som_sdl.h"
 #include "plataforma/wav.h"
 
 namespace plataforma::sdl {
@@ -206,6 +209,9 @@ class SaidaAudioSdl final : public SaidaAudio {
   bool Abrir() {
     if (dispositivo_ != 0) return true;
     if (falhou_) return false;
+    // Starting SDL's events for the device would take the ending signals
+    // for a quit event; a screen that does not use SDL has its own.
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     iniciado_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (iniciado_) {
       SDL_AudioSpec pedido{};
@@ -349,10 +355,18 @@ class SaidaAudioSdl final : public SaidaAudio {
 
 }  // namespace
 
-std::unique_ptr<SaidaAudio> CriarSaidaAudio(Janela& janela) { return std::make_unique<SaidaAudioSdl>(janela); }
-
 MarcasDosBlocos LerMarcasDosBlocos() {
   return {ultimoComBlocos.load(std::memory_order_relaxed), primeiroSemBlocos.load(std::memory_order_relaxed)};
 }
 
 }  // namespace plataforma::sdl
+
+namespace plataforma {
+
+// The device plays in real time whatever the clock: its blocks come back
+// from its own thread.
+std::unique_ptr<SaidaAudio> CriarAudioSdl(Janela& janela, Relogio&) {
+  return std::make_unique<sdl::SaidaAudioSdl>(janela);
+}
+
+}  // namespace plataforma
