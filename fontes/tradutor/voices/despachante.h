@@ -16,13 +16,6 @@
 #include "tradutor/voices/backend.h"
 #include "tradutor/voices/motor/cola_motor.h"
 
-namespace console {
-class Console;
-}
-namespace wave {
-class WavePlayer;
-}
-
 namespace voices {
 
 // One kind of back-end.

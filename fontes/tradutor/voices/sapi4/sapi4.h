@@ -13,13 +13,6 @@
 #include "plataforma/vozes.h"
 #include "tradutor/voices/backend.h"
 
-namespace console {
-class Console;
-}
-namespace wave {
-class WavePlayer;
-}
-
 namespace voices {
 
 class Sapi4;
