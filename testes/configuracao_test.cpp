@@ -241,14 +241,15 @@ TEST(NumerosTest, ScreenNumbersAndFlags) {
 }
 
 // Upper case of the game and the rules ("a" to "z" alone), of the speech
-// data (every Windows-1252 letter with a pair), and of the Portuguese letters.
+// data (every Windows-1252 letter with a pair), and the base letters of the
+// Portuguese ones.
 TEST(Texto1252Test, UpperCaseOfEachKind) {
   const std::string texto = "www \xE0\xE7\xF7\xFF\x9A\xB5\xDF\xF1 1";
   EXPECT_EQ(plataforma::MaiusculasAscii(texto), "WWW \xE0\xE7\xF7\xFF\x9A\xB5\xDF\xF1 1");
   EXPECT_EQ(plataforma::Maiusculas(texto), "WWW \xC0\xC7\xF7\x9F\x8A\xB5\xDF\xD1 1");
-  std::string portuguesa;
-  for (unsigned char c : texto) portuguesa += static_cast<char>(plataforma::MaiusculaPortuguesa(c));
-  EXPECT_EQ(portuguesa, "WWW \xC0\xC7\xF7\xFF\x9A\xB5\xDF\xF1 1");
+  std::string bases;
+  for (unsigned char c : texto) bases += static_cast<char>(plataforma::LetraBase(c) ? plataforma::LetraBase(c) : '-');
+  EXPECT_EQ(bases, "WWW-AC--------");
   for (int c = 0; c < 256; ++c) {
     const auto b = static_cast<unsigned char>(c);
     if (plataforma::Maiuscula(b) != b) {

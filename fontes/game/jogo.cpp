@@ -77,7 +77,8 @@ int Jogo::ChooseWord() {
   do i = RandomIndex(WordCount);
   while (UsedFlags[i] || WordList[i].empty());
   UsedFlags[i] = true;
-  plataforma::diario::Registrar("palavra", std::to_string(i) + " " + plataforma::Texto1252ParaUtf8(WordList[i]));
+  plataforma::diario::Registrar("palavra",
+                                std::to_string(i) + " " + plataforma::Texto1252ParaUtf8(WordList[i]));
   return i;
 }
 

@@ -22,7 +22,6 @@ constexpr int kCtrlZ = 26;
 // half, or a sequence that is not UTF-8: never a letter.
 constexpr int kOutro = 256;
 
-
 // Length of the UTF-8 sequence a lead byte starts; 0 for a byte that starts none.
 int TamanhoUtf8(int c) {
   if (c >= 0xC2 && c <= 0xDF) return 2;
@@ -151,7 +150,7 @@ uint8_t Jogo::LetraDaLista(int c) const {
     const uint8_t m = plataforma::MaiusculaAscii(c);
     return m >= 'A' && m <= 'Z' ? m : 0;
   }
-  return plataforma::LetraBase(uint8_t(c)) ? plataforma::MaiusculaPortuguesa(uint8_t(c)) : 0;
+  return plataforma::LetraBase(uint8_t(c)) ? plataforma::Maiuscula(uint8_t(c)) : 0;
 }
 
 void Jogo::ErroNaLista(int linha) {

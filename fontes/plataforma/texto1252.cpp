@@ -141,10 +141,6 @@ unsigned char LetraBase(unsigned char c) {
   }
 }
 
-unsigned char MaiusculaPortuguesa(unsigned char c) {
-  return LetraBase(c) ? Maiuscula(c) : c;
-}
-
 void UsarLocaleUtf8() {
   const char* locale = std::setlocale(LC_CTYPE, "");
   if (!locale || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");

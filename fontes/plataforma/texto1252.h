@@ -41,10 +41,6 @@ std::string Maiusculas(std::string_view texto);
 // gives "C"); 0 for anything else, "ñ" and "ß" among them.
 unsigned char LetraBase(unsigned char c);
 
-// Upper case of a Portuguese letter, accented ones too ("ã" is "Ã"); any
-// other byte unchanged.
-unsigned char MaiusculaPortuguesa(unsigned char c);
-
 // The user's character type locale if it is UTF-8, else C.UTF-8: the screens
 // exchange UTF-8 with X and with terminals, and a program that never calls
 // setlocale runs in the C locale, where Xlib drops UTF-8 window titles and
