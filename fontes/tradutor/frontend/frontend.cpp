@@ -3,6 +3,7 @@
 
 #include <random>
 #include <utility>
+#include <vector>
 
 #include "plataforma/arquivos.h"
 #include "plataforma/diario.h"
@@ -53,20 +54,15 @@ void FrontEnd::IniciarFala(int speed, std::string_view messageDirectory) {
   LoadSynthSettings(speed);
   // A file of the voice that opened but cannot be read is named; the game
   // cannot speak without it either.
-  int r = 0;
-  std::string ilegivel;
+  std::vector<std::string> erro;
   try {
-    r = difone_.DifOpen();
-  } catch (const plataforma::ErroDeLeitura& erro) {
-    ilegivel = erro.Caminho();
+    if (int r = difone_.DifOpen())
+      erro = {"Erro de inicializa\xE7\xE3o: " + std::to_string(r), "Banco de dados de voz: " + difone_.Base()};
+  } catch (const plataforma::ErroDeLeitura& ilegivel) {
+    erro = {"Erro de leitura no arquivo " + ilegivel.Caminho()};
   }
-  if (r != 0 || !ilegivel.empty()) {
-    if (ilegivel.empty()) {
-      console_.WriteLine("Erro de inicializa\xE7\xE3o: " + std::to_string(r));
-      console_.WriteLine("Banco de dados de voz: " + difone_.Base());
-    } else {
-      console_.WriteLine("Erro de leitura no arquivo " + ilegivel);
-    }
+  if (!erro.empty()) {
+    for (const std::string& linha : erro) console_.WriteLine(linha);
     difone_.DifClose();
     std::string linha;
     std::getline(console_.Entrada(), linha);
