@@ -1,43 +1,16 @@
 // Loading the synthesizer library and resolving its functions by name.
 #include "tradutor/engine/mbrola.h"
 
-#include <dlfcn.h>
-
-#include <vector>
-
 #include "plataforma/texto1252.h"
+#include "tradutor/engine/carregador.h"
 
 namespace engine {
 namespace {
 
-// The loader searches a bare name in the directories of the object that
-// calls dlopen. A sanitizer's interceptor (or any other interposer) makes
-// itself that caller and so loses the program's own RUNPATH; when the plain
-// search fails, the program's own search list (LD_LIBRARY_PATH, RUNPATH with
-// $ORIGIN expanded, the system's) is walked here in the same order.
-void* AbrirBiblioteca(const std::string& nome, std::string& erro) {
-  if (void* b = dlopen(nome.c_str(), RTLD_NOW | RTLD_LOCAL)) return b;
-  const char* e = dlerror();
-  erro = e ? e : nome;
-  if (nome.find('/') != std::string::npos) return nullptr;
-  void* programa = dlopen(nullptr, RTLD_NOW);
-  Dl_serinfo tamanho;
-  if (!programa || dlinfo(programa, RTLD_DI_SERINFOSIZE, &tamanho) != 0) return nullptr;
-  std::vector<char> memoria(tamanho.dls_size);
-  auto* lista = reinterpret_cast<Dl_serinfo*>(memoria.data());
-  *lista = tamanho;
-  void* b = nullptr;
-  if (dlinfo(programa, RTLD_DI_SERINFO, lista) == 0)
-    for (unsigned i = 0; i < lista->dls_cnt && !b; ++i)
-      b = dlopen((std::string(lista->dls_serpath[i].dls_name) + "/" + nome).c_str(), RTLD_NOW | RTLD_LOCAL);
-  dlclose(programa);
-  return b;
-}
-
 template <typename F>
 bool Resolver(void* biblioteca, const char* simbolo, F& funcao, std::string& motivo) {
   if (!motivo.empty()) return false;
-  funcao = reinterpret_cast<F>(dlsym(biblioteca, simbolo));
+  funcao = reinterpret_cast<F>(carregador::Simbolo(biblioteca, simbolo));
   if (!funcao) motivo = std::string("falta a fun\xE7\xE3o ") + simbolo + " na biblioteca de s\xED" "ntese";
   return funcao != nullptr;
 }
@@ -48,7 +21,7 @@ bool Mbrola::LoadMbrola() {
   UnloadMbrola();
   motivo.clear();
   std::string erro;
-  biblioteca_ = AbrirBiblioteca(nome, erro);
+  biblioteca_ = carregador::Abrir(nome, erro);
   if (!biblioteca_) {
     // The system's message is UTF-8; the engine's texts are Windows-1252.
     motivo = "a biblioteca de s\xED" "ntese n\xE3o abriu: " + plataforma::Utf8Para1252(erro);
@@ -88,7 +61,7 @@ bool Mbrola::LoadMbrola() {
 }
 
 void Mbrola::UnloadMbrola() {
-  if (biblioteca_) dlclose(biblioteca_);
+  if (biblioteca_) carregador::Fechar(biblioteca_);
   biblioteca_ = nullptr;
   static_cast<FuncoesMbrola&>(*this) = FuncoesMbrola{};
 }
