@@ -26,14 +26,17 @@ class Tela : public Janela {
 std::unique_ptr<Tela> CriarTelaJanela(Relogio& relogio);
 std::unique_ptr<Tela> CriarTelaTerminal(Relogio& relogio);
 std::unique_ptr<Tela> CriarTelaNenhuma(Relogio& relogio);
+std::unique_ptr<Tela> CriarTelaNavegador(Relogio& relogio);
 
 // antesDeDormir runs before every pause.
 std::unique_ptr<Relogio> CriarRelogioEstavel(std::function<void()> antesDeDormir);
 std::unique_ptr<Relogio> CriarRelogioVirtual(std::function<void()> antesDeDormir);
+std::unique_ptr<Relogio> CriarRelogioNavegador(std::function<void()> antesDeDormir);
 
 // Finished blocks and stream pieces are posted to `janela`; both it and the
 // clock outlive the audio out.
 std::unique_ptr<SaidaAudio> CriarAudioSdl(Janela& janela, Relogio& relogio);
 std::unique_ptr<SaidaAudio> CriarAudioCapturado(Janela& janela, Relogio& relogio);
+std::unique_ptr<SaidaAudio> CriarAudioNavegador(Janela& janela, Relogio& relogio);
 
 }  // namespace plataforma

@@ -24,6 +24,9 @@ bool Definida(const char* nome) {
 // Without X or Wayland there is no window to open (SDL_VIDEODRIVER asks for
 // one anyway); a player on a text console or over SSH gets the terminal.
 std::string TelaPadrao() {
+#ifdef __EMSCRIPTEN__
+  return "navegador";
+#endif
   const bool grafica = Definida("DISPLAY") || Definida("WAYLAND_DISPLAY") || Definida("SDL_VIDEODRIVER");
   if (grafica || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return "janela";
   std::fprintf(stderr, "mirtalan: sem tela gráfica; o jogo vai usar este terminal (TALVEN_TELA=terminal)\n");
@@ -36,23 +39,36 @@ struct TelaPorNome {
   const char* relogio;  // the clock and audio out it runs on unless others are named
   const char* audio;
 };
+// The browser build has the browser's layers only.
+#ifdef __EMSCRIPTEN__
+constexpr TelaPorNome kTelas[] = {{"navegador", CriarTelaNavegador, "navegador", "navegador"}};
+#else
 constexpr TelaPorNome kTelas[] = {
     {"janela", CriarTelaJanela, "estavel", "sdl"},
     {"terminal", CriarTelaTerminal, "estavel", "sdl"},
     {"nenhuma", CriarTelaNenhuma, "virtual", "capturado"},
 };
+#endif
 
 struct RelogioPorNome {
   const char* nome;
   std::unique_ptr<Relogio> (*criar)(std::function<void()> antesDeDormir);
 };
+#ifdef __EMSCRIPTEN__
+constexpr RelogioPorNome kRelogios[] = {{"navegador", CriarRelogioNavegador}};
+#else
 constexpr RelogioPorNome kRelogios[] = {{"estavel", CriarRelogioEstavel}, {"virtual", CriarRelogioVirtual}};
+#endif
 
 struct AudioPorNome {
   const char* nome;
   std::unique_ptr<SaidaAudio> (*criar)(Janela&, Relogio&);
 };
+#ifdef __EMSCRIPTEN__
+constexpr AudioPorNome kAudios[] = {{"navegador", CriarAudioNavegador}};
+#else
 constexpr AudioPorNome kAudios[] = {{"sdl", CriarAudioSdl}, {"capturado", CriarAudioCapturado}};
+#endif
 
 std::string Ou(const std::string& nome, const char* padrao) { return nome.empty() ? padrao : nome; }
 

@@ -5,9 +5,11 @@
 //  - an engine-mode list and an engine that plays into an audio destination
 //    and reports its progress to two sinks on the program's thread.
 // Real implementations: "speechd" (the speech service) and "espeak" (the
-// espeak-ng library, through the audio-out layer); tests bring fakes.
+// espeak-ng library, through the audio-out layer), or in the browser
+// "webspeech" (its speech synthesis); tests bring fakes.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,6 +20,24 @@
 #include "plataforma/plataforma.h"
 
 namespace plataforma {
+
+// A voice that speaks text in the background gives a text up when it has not
+// begun within kPrazoInicio or not ended within kPrazoFim plus
+// kPrazoPorCaractere for each character: the slowest rate says about eight
+// characters a second.
+inline constexpr std::chrono::milliseconds kPrazoInicio{2000};
+inline constexpr std::chrono::milliseconds kPrazoFim{3000};
+inline constexpr std::chrono::milliseconds kPrazoPorCaractere{200};
+
+// The service kind 5 speaks through: the system's speech service, or the
+// browser's speech synthesis in the browser.
+#ifdef __EMSCRIPTEN__
+inline constexpr const char* kServicoDeFala = "webspeech";
+inline constexpr const char* kDescricaoDoServicoDeFala = "sintese de fala do navegador";
+#else
+inline constexpr const char* kServicoDeFala = "speechd";
+inline constexpr const char* kDescricaoDoServicoDeFala = "speech-dispatcher";
+#endif
 
 // A voice that speaks text in the background.
 class VozSistema {
@@ -107,9 +127,11 @@ class ServicoVozes {
   virtual std::unique_ptr<EnumeradorMotores> CriarEnumerador(std::string& porque) = 0;
 };
 
-// The real services by name: "speechd" and "espeak"; null for another name.
+// The real services by name: "speechd" and "espeak", or "webspeech" in the
+// browser; null for another name.
 std::unique_ptr<ServicoVozes> CriarServicoVozes(std::string_view nome, Plataforma& plataforma);
 std::unique_ptr<ServicoVozes> CriarServicoSpeechd();
 std::unique_ptr<ServicoVozes> CriarServicoEspeak(Plataforma& plataforma);
+std::unique_ptr<ServicoVozes> CriarServicoWebSpeech();
 
 }  // namespace plataforma

@@ -43,12 +43,6 @@ using namespace std::chrono_literals;
 constexpr auto kPrazoConexao = 3s;  // the open, a service started on demand included
 constexpr auto kPrazoChamada = 2s;  // any other call
 constexpr auto kPrazoLista = 5s;    // the voice list, thousands of lines
-// A text must begin within kPrazoInicio and end within kPrazoFim plus
-// kPrazoPorCaractere for each character: the slowest rate says about eight
-// characters a second.
-constexpr auto kPrazoInicio = 2s;
-constexpr auto kPrazoFim = 3s;
-constexpr auto kPrazoPorCaractere = 200ms;
 
 std::string Segundos(Relogio::duration d) {
   return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(d).count()) + " s";

@@ -15,7 +15,7 @@ namespace voices {
 namespace {
 
 constexpr Registro kBackends[] = {
-    {TipoBackend::Sapi5, "speechd", "speech-dispatcher", CriarSapi5, Sapi5::Vozes},
+    {TipoBackend::Sapi5, plataforma::kServicoDeFala, plataforma::kDescricaoDoServicoDeFala, CriarSapi5, Sapi5::Vozes},
     {TipoBackend::Sapi54, "espeak", "espeak-ng", CriarSapi5, Sapi5::Vozes},
     {TipoBackend::Sapi4, "espeak", "espeak-ng, modos do motor", CriarSapi4, Sapi4::Modos},
     {TipoBackend::Motor, nullptr, "motor fonetico", CriarColaMotor, nullptr},
