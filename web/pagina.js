@@ -157,6 +157,7 @@
   let modulo = null;    // the game being played, or the last one
   let proximo = null;   // the next game, loading or loaded
   let rodando = false;
+  let inicio = null;    // the moment of the key or click that started it
 
   function carregar() {
     proximo = CriarMirtalan({
@@ -180,6 +181,7 @@
     if (rodando || !proximo) return;
     evento.preventDefault();
     rodando = true;
+    inicio = performance.now();
     try {
       if (!pagina.audio) pagina.audio = new (window.AudioContext || window.webkitAudioContext)();
       pagina.audio.resume();
@@ -219,7 +221,11 @@
   window.mirtalan = {
     tela: function () { return pagina.linhas.slice(); },
     diario: diario,
-    medidas: function () { return modulo && modulo.medidas ? Object.assign({}, modulo.medidas) : {}; },
+    // For the benchmark: the start's moment and the first sound's on the
+    // page's clock (ms); the last key and the last stop on Web Audio's (s).
+    medidas: function () {
+      return Object.assign({inicio: inicio}, modulo && modulo.medidas ? modulo.medidas : {});
+    },
   };
 
   jogo.addEventListener('keydown', function (e) {

@@ -17,7 +17,9 @@ mergeInto(LibraryManager.library, {
     vozes: [[], []],
     laco: null,
     // The moments the benchmark reads, by Web Audio's clock and the page's.
-    medidas: {primeiroSom: null, ultimaTecla: null, ultimaParada: null},
+    // ultimaTecla and ultimaParada by Web Audio's clock (s), the others by
+    // the page's (ms).
+    medidas: {primeiroSom: null, ultimaTecla: null, ultimaParada: null, ultimaTeclaMs: null, ultimaParadaMs: null},
     // An AudioBuffer of PCM bytes (8-bit unsigned, 16 or 32-bit signed,
     // interleaved), or null when they hold no whole frame.
     pcm: function (ctx, ptr, n, taxa, bits, canais) {
@@ -213,7 +215,10 @@ mergeInto(LibraryManager.library, {
       item.fonte.onended = null;
       item.fonte.stop();
     }
-    if (fila.length && ctx) Navegador.medidas.ultimaParada = ctx.currentTime;
+    if (fila.length && ctx) {
+      Navegador.medidas.ultimaParada = ctx.currentTime;
+      Navegador.medidas.ultimaParadaMs = performance.now();
+    }
   },
 
   mirtalan_som_tocando__deps: ['$Navegador'],
@@ -259,5 +264,6 @@ mergeInto(LibraryManager.library, {
   mirtalan_som_marcar_tecla: function () {
     const ctx = Module.pagina.audio;
     if (ctx) Navegador.medidas.ultimaTecla = ctx.currentTime;
+    Navegador.medidas.ultimaTeclaMs = performance.now();
   },
 });
