@@ -99,7 +99,8 @@
     for (const nome of Object.keys(escolhas))
       ini = definir(ini, CHAVES[nome][0], CHAVES[nome][1], escolhas[nome].replace(/[^\x20-\xff]/g, ''));
     if (busca.has('palavras')) {
-      const palavras = busca.get('palavras').split(',').join('\n');
+      // Spaces around a comma are the link's, not the word's.
+      const palavras = busca.get('palavras').split(',').map(function (p) { return p.trim(); }).join('\n');
       FS.writeFile('/dados/palavras.pal', new TextEncoder().encode(palavras));
       ini = definir(ini, 'MIRTALAN', 'ARQPALAVRAS', '@/palavras.pal');
     }
