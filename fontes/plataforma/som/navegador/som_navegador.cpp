@@ -72,6 +72,7 @@ class SomNavegador final : public SaidaAudio {
 
  private:
   struct Voz {
+    Voz(int n, uint32_t m) : numero(n), mensagem(m) {}
     int numero;
     uint32_t mensagem;
     bool aberta = false;
