@@ -159,6 +159,7 @@
   let proximo = null;   // the next game, loading or loaded
   let rodando = false;
   let inicio = null;    // the moment of the key or click that started it
+  let carregado = 0;    // quarters of the data downloaded
 
   function carregar() {
     proximo = CriarMirtalan({
@@ -170,6 +171,14 @@
         m.ENV.TALVEN_DIARIO = DIARIO;
       }],
       onExit: terminou,
+      // The data's download, in quarters, so a screen reader is not flooded.
+      setStatus: function (t) {
+        const m = /\((\d+)\/(\d+)\)/.exec(t || '');
+        if (!m || rodando || Number(m[2]) === 0) return;
+        const quarto = Math.floor(4 * Number(m[1]) / Number(m[2]));
+        if (quarto > 0 && quarto < 4 && quarto !== carregado) dizer('Carregando o jogo... ' + 25 * quarto + '%');
+        carregado = quarto;
+      },
       print: function (t) { console.log(t); },
       printErr: function (t) { console.warn(t); },
     });
