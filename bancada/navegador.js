@@ -16,7 +16,8 @@ const {servir} = require(path.join(raiz, 'ferramentas/servidor_web.js'));
 
 const site = path.resolve(process.argv[2] || path.join(raiz, 'build-web/site'));
 const rodadas = Number(process.argv[3] || 10);
-const ARQUIVOS = ['index.html', 'pagina.js', 'estilo.css', 'mirtalan.js', 'mirtalan.wasm', 'mirtalan.data'];
+const ARQUIVOS = ['index.html', 'pagina.js', 'estilo.css', 'mirtalan.js', 'mirtalan.wasm', 'mirtalan.data',
+                  'mirtalan.tamanho'];
 
 function tamanhoEnviado(endereco, arquivo) {
   return new Promise(function (feito, falhou) {

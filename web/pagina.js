@@ -159,31 +159,59 @@
   let proximo = null;   // the next game, loading or loaded
   let rodando = false;
   let inicio = null;    // the moment of the key or click that started it
-  let carregado = 0;    // quarters of the data downloaded
+
+  // The data and the compiled program are fetched once; every game is a
+  // fresh instance made from them.
+  // mirtalan.tamanho holds the data's size, which a compressed answer hides.
+  async function baixarDados() {
+    const tamanho = await fetch('mirtalan.tamanho').then(function (r) { return r.ok ? r.text() : '0'; },
+                                                          function () { return '0'; });
+    return new Promise(function (feito, falhou) {
+      const pedido = new XMLHttpRequest();
+      let quarto = 0;
+      pedido.open('GET', 'mirtalan.data');
+      pedido.responseType = 'arraybuffer';
+      // In quarters, so a screen reader is not flooded.
+      pedido.onprogress = function (e) {
+        const total = e.lengthComputable ? e.total : Number(tamanho);
+        const q = total > 0 ? Math.floor(4 * e.loaded / total) : 0;
+        if (q > quarto && q < 4) dizer('Carregando o jogo... ' + 25 * q + '%');
+        quarto = Math.max(quarto, q);
+      };
+      pedido.onload = function () {
+        if (pedido.status === 200) feito(pedido.response);
+        else falhou(new Error('mirtalan.data: ' + pedido.status));
+      };
+      pedido.onerror = function () { falhou(new Error('mirtalan.data')); };
+      pedido.send();
+    });
+  }
+  const dados = baixarDados();
+  const programa = fetch('mirtalan.wasm').then(function (r) {
+    if (!r.ok) throw new Error('mirtalan.wasm: ' + r.status);
+    return r.arrayBuffer();
+  }).then(function (b) { return WebAssembly.compile(b); });
 
   function carregar() {
-    proximo = CriarMirtalan({
-      pagina: pagina,
-      noInitialRun: true,
-      // The environment is read as the runtime starts, before main.
-      preRun: [function (m) {
-        m.ENV.TALVEN_DIR = '/dados';
-        m.ENV.TALVEN_DIARIO = DIARIO;
-      }],
-      onExit: terminou,
-      // The data's download, in quarters, so a screen reader is not flooded.
-      setStatus: function (t) {
-        const m = /\((\d+)\/(\d+)\)/.exec(t || '');
-        if (!m || rodando || Number(m[2]) === 0) return;
-        const quarto = Math.floor(4 * Number(m[1]) / Number(m[2]));
-        if (quarto > 0 && quarto < 4 && quarto !== carregado) dizer('Carregando o jogo... ' + 25 * quarto + '%');
-        carregado = quarto;
-      },
-      print: function (t) { console.log(t); },
-      printErr: function (t) { console.warn(t); },
+    proximo = Promise.all([dados, programa]).then(function ([pacote, compilado]) {
+      return CriarMirtalan({
+        pagina: pagina,
+        getPreloadedPackage: function () { return pacote; },
+        instantiateWasm: function (importacoes, receber) {
+          WebAssembly.instantiate(compilado, importacoes).then(function (i) { receber(i); });
+          return {};
+        },
+        // The environment is read as the runtime starts, before main.
+        preRun: [function (m) {
+          m.ENV.TALVEN_DIR = '/dados';
+          m.ENV.TALVEN_DIARIO = DIARIO;
+        }],
+        print: function (t) { console.log(t); },
+        printErr: function (t) { console.warn(t); },
+      });
     });
     proximo.catch(function (erro) {
-      dizer('O jogo não carregou: ' + erro + '. Recarregue a página.');
+      dizer('O jogo não carregou (' + erro.message + '): recarregue a página.');
     });
   }
 
@@ -207,7 +235,11 @@
     dizer('');
     configurar(m);
     jogo.focus();
-    m.callMain([]);
+    // main runs until its first wait, then on the browser's turns.
+    m.ccall('main', 'number', ['number', 'number'], [0, 0], {async: true}).then(terminou, function (erro) {
+      console.error(erro);
+      terminou();
+    });
   }
 
   function terminou() {
