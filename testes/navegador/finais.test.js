@@ -1,5 +1,6 @@
 // The endings of a round other than the win, in the browser: a give-up
-// with Esc spells the word, and the eighth miss hangs the figure.
+// with Esc spells the word, the eighth miss hangs the figure, and Ctrl+Break
+// ends the game at once.
 'use strict';
 const assert = require('node:assert');
 const {test} = require('node:test');
@@ -52,4 +53,16 @@ test('the eighth miss hangs the figure and the word is told once more', async (t
   // The hanged figure: eyes shut, feet off the ground.
   assert.ok(tela.some((l) => l.slice(49).includes('{ \\ / }')), tela.join('\n'));
   assert.ok(tela[24].slice(49).includes('@@@@@ @@@@@'), tela.join('\n'));
+});
+
+test('Ctrl+Break ends the game at the question, and the page offers another', async (t) => {
+  const jogo = await Jogo.abrir(t, 'palavras=SOL');
+  await jogo.comecarSemAbertura();
+  await jogo.pergunta();
+  await jogo.teclar('Control+Pause');
+  await jogo.esperar(/ saida 255$/);
+  assert.deepStrictEqual((await jogo.pedidos()).slice(-2), ['PlayNamedSound JGQUELET', 'saida 255']);
+  await jogo.pagina.waitForFunction(() => !document.getElementById('jogar').hidden);
+  assert.match(await jogo.estado(), /^O jogo terminou\./);
+  assert.strictEqual(await jogo.pagina.title(), 'Programa terminado');
 });
