@@ -1,6 +1,6 @@
 // The player's keys and mouse in the browser: a key cuts a recorded
-// message, six-key Braille chords are guesses, and the right button holds
-// the magnifier over the screen.
+// message, a Brazilian keyboard's ç is a guess, six-key Braille chords are
+// guesses, and the right button holds the magnifier over the screen.
 'use strict';
 const assert = require('node:assert');
 const {test} = require('node:test');
@@ -28,6 +28,27 @@ test('a key stops a recorded message: the title\'s key is dropped, the question\
   assert.deepStrictEqual((await jogo.eventos()).slice(pergunta, pergunta + 3),
                          ['som-parado', 'tecla 115', 'SpeakChar 83']);
   assert.strictEqual(await jogo.texto(3), '...  -> Que letra ? S');
+});
+
+// The ç key of a Brazilian keyboard, as the browser reports it; the
+// automation's own key names are the US keyboard's, which has none.
+const CEDILHA = {key: '\u00e7', code: 'Semicolon', windowsVirtualKeyCode: 186, nativeVirtualKeyCode: 186};
+
+test('the ç key types Windows-1252\'s ç, whose base letter C reveals the word\'s Ç', async (t) => {
+  const jogo = await Jogo.abrir(t, 'palavras=ma%C3%A7%C3%A3');
+  const cdp = await jogo.contexto.newCDPSession(jogo.pagina);
+  await jogo.comecarSemAbertura();
+  await jogo.pergunta();
+  const de = jogo.lido;
+  await cdp.send('Input.dispatchKeyEvent',
+                 {type: 'keyDown', text: CEDILHA.key, unmodifiedText: CEDILHA.key, ...CEDILHA});
+  await cdp.send('Input.dispatchKeyEvent', {type: 'keyUp', ...CEDILHA});
+  await jogo.esperar(/ SpeakChar 67$/);
+  await jogo.adiantar();
+  await jogo.pergunta();
+  assert.deepStrictEqual((await jogo.pedidos(de)).slice(0, 2), ['tecla 231', 'SpeakChar 67']);
+  assert.strictEqual(await jogo.texto(3), '....  -> Que letra ? C');
+  assert.strictEqual(await jogo.texto(4), '..\u00c7.  -> Que letra ?');
 });
 
 // Dots 1 to 6 are the keys F, D, S, J, K and L.
