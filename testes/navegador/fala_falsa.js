@@ -48,11 +48,12 @@ function semFala() {
 const VOZES = [{name: 'Inglesa', lang: 'en-US'}, {name: 'Lusitana', lang: 'pt-PT'},
                {name: 'Brasileira', lang: 'pt_BR'}];
 
-// Opens the game with kind 5 and gives the first round up, which ends with
-// the word said by the voice; returns when it is asked to. The word is
-// short, for a short round, and accented, which the voice gets as UTF-8.
-async function desistir(t, opcoes) {
-  const jogo = await Jogo.abrir(t, 'palavras=p%C3%A9&tiposapi=5', opcoes);
+// Opens the game with kind 5 (and the link's `mais`) and gives the first
+// round up, which ends with the word said by the voice; returns when it is
+// asked to. The word is short, for a short round, and accented, which the
+// voice gets as UTF-8.
+async function desistir(t, opcoes, mais = '') {
+  const jogo = await Jogo.abrir(t, 'palavras=p%C3%A9&tiposapi=5' + mais, opcoes);
   await jogo.comecarSemAbertura();
   await jogo.pergunta();
   await jogo.teclar('Escape');

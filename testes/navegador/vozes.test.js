@@ -18,24 +18,32 @@ async function quando(jogo, evento) {
   return Number(linha.split(' ')[0]);
 }
 
-test('the word is said by the Brazilian voice, and the game waits for the end it reports', async (t) => {
-  const jogo = await desistir(t, {inicio: falaFalsa, argumento: {vozes: VOZES, duracao: 600, comeca: true}});
-  await jogo.esperar(/ voz-fim$/);
-  await jogo.esperar(/ som arquivo JGDENOVO\.wav$/);
-  const e = await jogo.eventos();
-  assert.ok(e.some((l) => /^voz-inicio 5 /.test(l)), e.join('\n'));
-  const fala = e.indexOf('SpeakText PÉ');
-  assert.strictEqual(e[fala + 1], 'voz-texto PÉ');
-  // The diphone voice says nothing of it, and the next recording waits for its end.
-  const fim = e.indexOf('voz-fim');
-  assert.ok(!e.slice(fala, fim).some((l) => /^som /.test(l)), e.join('\n'));
-  assert.strictEqual(e.indexOf('som arquivo JGDENOVO.wav', fala), e.findIndex((l, i) => i > fim && /^som /.test(l)));
-  assert.ok(await quando(jogo, 'voz-fim') >= await quando(jogo, 'voz-texto PÉ') + 600);
-  assert.ok(!e.some((l) => /^voz-(falha|parada)/.test(l)), e.join('\n'));
-  assert.deepStrictEqual(await falsa(jogo), {faladas: ['PÉ'], vozes: ['Brasileira'], canceladas: 0});
-});
+// The Portuguese voices are numbered Brazilian first; the link's voz
+// chooses among them.
+const ESCOLHAS = [{voz: '', nome: 'Brasileira'}, {voz: '&voz=2', nome: 'Lusitana'}];
 
-test('a key cancels the word being said, and the game reads the key after the stop', async (t) => {
+for (const escolha of ESCOLHAS) {
+  test('the word is said by the ' + escolha.nome + ' voice, and the game waits for the end it reports',
+         async (t) => {
+    const jogo = await desistir(t, {inicio: falaFalsa, argumento: {vozes: VOZES, duracao: 600, comeca: true}},
+                                escolha.voz);
+    await jogo.esperar(/ voz-fim$/);
+    await jogo.esperar(/ som arquivo JGDENOVO\.wav$/);
+    const e = await jogo.eventos();
+    assert.ok(e.some((l) => /^voz-inicio 5 /.test(l)), e.join('\n'));
+    const fala = e.indexOf('SpeakText PÉ');
+    assert.strictEqual(e[fala + 1], 'voz-texto PÉ');
+    // The diphone voice says nothing of it, and the next recording waits for its end.
+    const fim = e.indexOf('voz-fim');
+    assert.ok(!e.slice(fala, fim).some((l) => /^som /.test(l)), e.join('\n'));
+    assert.strictEqual(e.indexOf('som arquivo JGDENOVO.wav', fala), e.findIndex((l, i) => i > fim && /^som /.test(l)));
+    assert.ok(await quando(jogo, 'voz-fim') >= await quando(jogo, 'voz-texto PÉ') + 600);
+    assert.ok(!e.some((l) => /^voz-(falha|parada)/.test(l)), e.join('\n'));
+    assert.deepStrictEqual(await falsa(jogo), {faladas: ['PÉ'], vozes: [escolha.nome], canceladas: 0});
+  });
+}
+
+test('a key cancels the word being said, and the game goes on to its question', async (t) => {
   const jogo = await desistir(t, {inicio: falaFalsa, argumento: {vozes: VOZES, duracao: 20000, comeca: true}});
   await jogo.esperar(/ voz-texto PÉ$/);
   await jogo.teclar('n');
