@@ -103,8 +103,13 @@ class Jogo {
     await this.aguardarNovoJogo();
   }
 
-  // The log of a new game is read from its start.
+  // The log of a new game is read from its start. Until the new game runs
+  // the page keeps the last one's, which ends with its exit.
   async aguardarNovoJogo() {
+    await this.pagina.waitForFunction(() => {
+      const linhas = window.mirtalan.diario();
+      return linhas.length > 0 && !linhas.some((l) => / saida /.test(l));
+    }, null, {timeout: PRAZO_MS, polling: INTERVALO_MS});
     this.lido = 0;
     await this.esperar(/ SpeechStart /);
   }
