@@ -55,7 +55,7 @@ test('the eighth miss hangs the figure and the word is told once more', async (t
   assert.ok(tela[24].slice(49).includes('@@@@@ @@@@@'), tela.join('\n'));
 });
 
-test('Ctrl+Break ends the game at the question, and the page offers another', async (t) => {
+test('Ctrl+Break ends the game at the question, and the page offers another without starting it', async (t) => {
   const jogo = await Jogo.abrir(t, 'palavras=SOL');
   await jogo.comecarSemAbertura();
   await jogo.pergunta();
@@ -65,4 +65,7 @@ test('Ctrl+Break ends the game at the question, and the page offers another', as
   await jogo.pagina.waitForFunction(() => !document.getElementById('jogar').hidden);
   assert.match(await jogo.estado(), /^O jogo terminou\./);
   assert.strictEqual(await jogo.pagina.title(), 'Programa terminado');
+  // The break's own keydown, still on its way through the page, is no key for the next game.
+  assert.strictEqual((await jogo.eventos()).at(-1), 'saida 255');
+  assert.strictEqual(await jogo.visivel('#jogar'), true);
 });
