@@ -270,8 +270,10 @@
     },
   };
 
+  // A key the game took is not the next game's start: Ctrl+Break ends the
+  // game while its keydown is still being dispatched.
   jogo.addEventListener('keydown', function (e) {
-    if (!rodando) comecar(e);
+    if (!rodando && !e.defaultPrevented) comecar(e);
   });
   jogo.addEventListener('click', function (e) {
     if (!rodando) comecar(e);
