@@ -12,7 +12,7 @@
 
 #include "plataforma/diario.h"
 #include "plataforma/implementacoes.h"
-#include "plataforma/navegador/tela_navegador.h"
+#include "plataforma/navegador/espera.h"
 #include "plataforma/texto1252.h"
 
 extern "C" {

@@ -9,7 +9,7 @@
 #include <deque>
 #include <string>
 
-#include "plataforma/navegador/tela_navegador.h"
+#include "plataforma/navegador/espera.h"
 #include "plataforma/texto1252.h"
 #include "plataforma/vozes.h"
 

@@ -3,7 +3,7 @@
 #include <emscripten.h>
 
 #include "plataforma/implementacoes.h"
-#include "plataforma/navegador/tela_navegador.h"
+#include "plataforma/navegador/espera.h"
 
 namespace plataforma {
 namespace {

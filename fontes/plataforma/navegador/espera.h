@@ -1,6 +1,6 @@
-// What the browser's clock and sound share with its screen: the wait for
-// the next message, which gives the browser its turn until something is
-// posted or the time runs out.
+// What the browser's clock and its speech synthesis share with its screen:
+// the wait for the next message, which gives the browser its turn until
+// something is posted or the time runs out.
 #pragma once
 
 #include <cstdint>
