@@ -69,9 +69,9 @@ servir(site, 0, async function (servidor, endereco) {
   for (const arquivo of ARQUIVOS) {
     const n = await tamanhoEnviado(endereco, arquivo);
     total += n;
-    console.log(arquivo.padEnd(14) + (n / 1e6).toFixed(2).padStart(7) + ' MB com gzip');
+    console.log(arquivo.padEnd(17) + (n / 1e6).toFixed(2).padStart(7) + ' MB com gzip');
   }
-  console.log('site'.padEnd(14) + (total / 1e6).toFixed(2).padStart(7) + ' MB com gzip (limite 12 MB)');
+  console.log('site'.padEnd(17) + (total / 1e6).toFixed(2).padStart(7) + ' MB com gzip (limite 12 MB)');
 
   const navegador = await chromium.launch({
     executablePath: '/usr/bin/chromium',
