@@ -12,6 +12,7 @@
 
 #include "plataforma/implementacoes.h"
 #include "plataforma/janela/sdl.h"
+#include "plataforma/teclas.h"
 #include "plataforma/texto1252.h"
 
 namespace plataforma {
@@ -23,12 +24,6 @@ namespace {
 constexpr uint64_t kIntervaloApresentacaoMs = 15;
 constexpr int kColunasMinimas = 16, kLinhasMinimas = 4;
 constexpr Cor kBranco{255, 255, 255};
-
-struct Modificadores {
-  bool ctrl = false, alt = false, shift = false;
-  // Windows sends WM_SYSKEYDOWN, WM_SYSKEYUP and WM_SYSCHAR for these.
-  bool Sistema() const { return alt && !ctrl; }
-};
 
 // Right Alt is taken for AltGr, which Windows reports as Ctrl+Alt: the
 // Portuguese layouts (ABNT2 among them) type characters such as "/" and "?"
@@ -92,21 +87,6 @@ uint32_t TeclaVirtual(const SDL_Keysym& k, Modificadores m) {
     case SDLK_DELETE: return VK_DELETE;
     default: return VK_OEM;
   }
-}
-
-// The WM_CHAR that Windows sends for keys whose character is a control code;
-// SDL sends no text for them. 0 = none.
-uint8_t CaractereDeControle(SDL_Keycode s, Modificadores m) {
-  if (m.Sistema()) return 0;
-  switch (s) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return 13;
-    case SDLK_BACKSPACE: return 8;
-    case SDLK_TAB: return 9;
-    case SDLK_ESCAPE: return 27;
-  }
-  if (m.ctrl && !m.alt && s >= SDLK_a && s <= SDLK_z) return uint8_t(1 + (s - SDLK_a));
-  return 0;
 }
 
 // Owns SDL's video and font subsystems; declared first in the window so
@@ -487,29 +467,15 @@ void JanelaSdl::Traduzir(const SDL_Event& e) {
 // characters come separately as text, never both for the same key.
 void JanelaSdl::TraduzirTecla(const SDL_KeyboardEvent& e) {
   const Modificadores mods = LerModificadores(e.keysym.mod);
-  Mensagem m;
-  m.tecla = TeclaVirtual(e.keysym, mods);
-  m.ctrl = mods.ctrl;
-  m.alt = mods.alt;
-  m.shift = mods.shift;
   // F10 comes as a plain key like the other function keys (Windows would make
   // it a menu key, which the console would then drop): a player repeats the
   // tried letters with it.
+  const uint32_t tecla = TeclaVirtual(e.keysym, mods);
   if (e.type == SDL_KEYDOWN) {
-    m.codigo = mods.Sistema() ? WM_SYSKEYDOWN : WM_KEYDOWN;
-    fila_.push_back(m);
     modificadoresDaTecla_ = mods;
-    if (uint8_t c = CaractereDeControle(e.keysym.sym, mods)) {
-      m.codigo = WM_CHAR;
-      m.tecla = 0;
-      m.caractere = c;
-      fila_.push_back(m);
-    }
+    TeclaAbaixo(fila_, tecla, mods, CaractereDeControle(tecla, mods));
   } else {
-    // Releasing Alt itself clears Alt from the state, yet it is a system key.
-    const bool soltouAlt = e.keysym.sym == SDLK_LALT && !mods.ctrl;
-    m.codigo = mods.Sistema() || soltouAlt ? WM_SYSKEYUP : WM_KEYUP;
-    fila_.push_back(m);
+    TeclaAcima(fila_, tecla, mods, e.keysym.sym == SDLK_LALT && !mods.ctrl);
   }
 }
 

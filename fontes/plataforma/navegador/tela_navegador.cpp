@@ -13,6 +13,7 @@
 #include "plataforma/diario.h"
 #include "plataforma/implementacoes.h"
 #include "plataforma/navegador/espera.h"
+#include "plataforma/teclas.h"
 #include "plataforma/texto1252.h"
 
 extern "C" {
@@ -66,12 +67,6 @@ constexpr const char* kAlvo = "#jogo";
 
 uint32_t Rgb(Cor c) { return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b; }
 
-struct Modificadores {
-  bool ctrl = false, alt = false, shift = false;
-  // Windows sends WM_SYSKEYDOWN, WM_SYSKEYUP and WM_SYSCHAR for these.
-  bool Sistema() const { return alt && !ctrl; }
-};
-
 // The browser's key codes are the PC's virtual keys for the keys the
 // console tells apart; the keypad without Num Lock already reports the
 // editing keys printed on it.
@@ -106,19 +101,12 @@ uint32_t TeclaVirtual(const EmscriptenKeyboardEvent& e) {
   }
 }
 
-// The WM_CHAR of a key: its control code (Enter, Backspace, Tab, Esc,
-// Ctrl+letter) or the character it types, in Windows-1252; 0 = none.
-// Text typed with Ctrl or Alt alone is not a character on Windows; Ctrl+Alt
-// is AltGr there and does type.
-uint8_t Caractere(const EmscriptenKeyboardEvent& e, Modificadores m) {
-  if (m.Sistema()) return 0;
-  switch (e.keyCode) {
-    case VK_RETURN: return 13;
-    case VK_BACK: return 8;
-    case VK_TAB: return 9;
-    case VK_ESCAPE: return 27;
-  }
-  if (m.ctrl && !m.alt) return e.keyCode >= 'A' && e.keyCode <= 'Z' ? uint8_t(1 + (e.keyCode - 'A')) : 0;
+// The WM_CHAR of a key: its control code or the character it types, in
+// Windows-1252; 0 = none. Text typed with Ctrl or Alt alone is not a
+// character on Windows; Ctrl+Alt is AltGr there and does type.
+uint8_t Caractere(const EmscriptenKeyboardEvent& e, uint32_t tecla, Modificadores m) {
+  if (uint8_t c = CaractereDeControle(tecla, m)) return c;
+  if (m.ctrl != m.alt) return 0;
   // A named key ("Shift", "Dead", "F5") is longer than one character.
   const std::string digitado = Utf8Para1252(e.key);
   return digitado.size() == 1 ? uint8_t(digitado[0]) : 0;
@@ -258,26 +246,12 @@ class TelaNavegador final : public Tela {
   static EM_BOOL AoTeclar(int tipo, const EmscriptenKeyboardEvent* e, void* dados) {
     auto* tela = static_cast<TelaNavegador*>(dados);
     const Modificadores mods{e->ctrlKey != 0, e->altKey != 0, e->shiftKey != 0};
-    Mensagem m;
-    m.tecla = TeclaVirtual(*e);
-    m.ctrl = mods.ctrl;
-    m.alt = mods.alt;
-    m.shift = mods.shift;
+    const uint32_t tecla = TeclaVirtual(*e);
     if (tipo == EMSCRIPTEN_EVENT_KEYDOWN) {
       mirtalan_som_marcar_tecla();
-      m.codigo = mods.Sistema() ? WM_SYSKEYDOWN : WM_KEYDOWN;
-      tela->fila_.push_back(m);
-      if (uint8_t c = Caractere(*e, mods)) {
-        m.codigo = WM_CHAR;
-        m.tecla = 0;
-        m.caractere = c;
-        tela->fila_.push_back(m);
-      }
+      TeclaAbaixo(tela->fila_, tecla, mods, Caractere(*e, tecla, mods));
     } else {
-      // Releasing Alt itself clears Alt from the state, yet it is a system key.
-      const bool soltouAlt = m.tecla == VK_MENU && !mods.ctrl;
-      m.codigo = mods.Sistema() || soltouAlt ? WM_SYSKEYUP : WM_KEYUP;
-      tela->fila_.push_back(m);
+      TeclaAcima(tela->fila_, tecla, mods, tecla == VK_MENU && !mods.ctrl);
     }
     navegador::Acordar();
     return TeclaDoJogo(*e);
